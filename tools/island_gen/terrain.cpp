@@ -1,0 +1,144 @@
+// terrain.cpp — the island's ground between the coast, the pad, the gravel bed and the
+// rock foot: the band from the coast to a first ring cut by ear clipping, then rings
+// zipped round the rocks.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "tools/island_gen/ground.h"
+#include "tools/island_gen/island.h"
+#include "tools/island_gen/surface.h"
+
+void BuildTerrain(Island& isl) {
+    // The terrain's outer loop: coast, pad edge, and the gravel's banks and top.
+    const Loop &coastWest = isl.coastWest, &coastEast = isl.coastEast;
+    Loop        coast = coastWest;
+    for (int i : {isl.footS, isl.padS, isl.padSW, isl.padW, isl.padWN, isl.padNW, isl.footW}) coast.push_back(i);
+    coast.insert(coast.end(), coastEast.begin(), coastEast.end());
+    for (auto it = isl.lineR.rbegin(); it != isl.lineR.rend(); ++it) coast.push_back(*it);
+    coast.push_back(isl.lineF[0]);
+    coast.push_back(isl.lineB[0]);
+    coast.push_back(isl.lineA[0]);
+    for (int i : isl.lineL) coast.push_back(i);
+    std::reverse(coast.begin(), coast.end());
+    coast.insert(coast.begin(), coast.back());
+    coast.pop_back();
+    MakeCounterClockwise(coast);
+
+    // Rock foot, shared by the terrain and the massif.
+    const double footAngles[24] = {0, 20, 40, 60, 75, 90, 105, 120, -1, -2, 163, 177, 191, 205, 219, 233, 247, 259, 270, 284, 300, 316, 332, 346};
+    Loop&        foot = isl.foot;
+    int          footA = AddGiven(kRocksFirst[0]), footB = AddGiven(kRocksFirst[1]);
+    for (double deg : footAngles) {
+        if (deg == -1) {
+            foot.push_back(footB);
+            continue;
+        }
+        if (deg == -2) {
+            foot.push_back(footA);
+            continue;
+        }
+        double r = kFootRadius.At(deg);
+        int    i = AddPoint(kRockCentre.x + r * std::cos(deg * kPi / 180), kFootHeight.At(deg),
+                            kRockCentre.z + r * std::sin(deg * kPi / 180));
+        g_fixed.insert(i);
+        foot.push_back(i);
+    }
+
+    // Two rings between foot and coast.
+    auto ring = [&](int count, double start, double s, int forced) {
+        Loop l;
+        for (int k = 0; k < count; ++k) {
+            double deg = start + k * 360.0 / count;
+            if (k == 0 && forced >= 0) {
+                l.push_back(forced);
+                continue;
+            }
+            // The nearest coast within a few degrees, so a ring keeps clear of the gravel's corners.
+            double rf = kFootRadius.At(deg), rh = 1e9;
+            for (int d = -12; d <= 12; ++d) rh = std::min(rh, RayHit(deg + d, coast));
+            double r  = rf + s * (rh - rf);
+            l.push_back(GroundPoint(kRockCentre.x + r * std::cos(deg * kPi / 180), kRockCentre.z + r * std::sin(deg * kPi / 180)));
+        }
+        return l;
+    };
+    int  innerTerrain = AddGiven(kTerrainFirst[2]);
+    Loop ring1        = ring(34, AngleAround(g_points[innerTerrain], kRockCentre), 0.6, innerTerrain);
+    Loop ring2        = ring(28, 3, 0.3, -1);
+    MakeCounterClockwise(ring1), MakeCounterClockwise(ring2), MakeCounterClockwise(foot);
+
+    std::vector<Tri>& terrain = isl.terrain;
+    terrain = TriangulateBand(coast, ring1, isl.coastTerrainA, isl.coastTerrainB, innerTerrain);
+    {
+        Loop a = ring1, b = ring2, c = foot;
+        for (Loop* l : {&a, &b, &c}) SortAroundRocks(*l);
+        for (const Tri& t : ZipRings(a, b)) terrain.push_back(t);
+        for (const Tri& t : ZipRings(b, c)) terrain.push_back(t);
+    }
+
+    FaceUp(terrain);
+}
+
+void PinTheGround(Island& isl) {
+    std::vector<Tri> ground = isl.terrain;
+    ground.insert(ground.end(), isl.gravel.begin(), isl.gravel.end());
+    ApplyPins({{-71.5478, 88.8451, 9.0},
+               {-61.5478, 98.8451, 8.6},
+               {-11.4686, 78.6628, 10.39},
+               {-15.9452, 90.4674, 7.04},
+               {-0.5362, 87.6902, 10.39},
+               {16, -4.4, 25.46}},
+              ground);
+}
+
+Group TerrainGroup(std::vector<Tri> terrain) {
+    PutFirst(terrain, kTerrainFirst);
+    // Terrain: one normal per position; the image laid once over the island, every
+    // triangle shifted by a whole turn of v (invisible with repeat) so most corners that
+    // recur carry different coordinates.
+    std::map<int, V3> terrainNormals = SmoothNormals(terrain);
+    SpreadGivenNormals(terrainNormals, kTerrainFirst);
+    FitNormalRange(terrainNormals, 0.2234, 1, PointsOf(kTerrainFirst), terrain);
+    Group groupTerrain = MakeGroup("meshTerrain", 0, terrain, terrainNormals, kTerrainFirst);
+    {
+        std::vector<int> shift(terrain.size(), 0);
+        auto mixedCount = [&]() {
+            std::map<int, std::set<int>> seen;
+            for (size_t k = 1; k < terrain.size(); ++k)
+                for (int i : terrain[k]) seen[i].insert(shift[k]);
+            for (int i : terrain[0]) seen[i].insert(99);
+            int n = 0;
+            for (auto& [i, s] : seen) n += s.size() > 1;
+            return n;
+        };
+        int zLo = -1, zHi = -1;
+        for (size_t k = 1; k < terrain.size(); ++k)
+            for (int i : terrain[k]) {
+                if (zLo < 0 || g_points[i].z < g_points[zLo].z) zLo = i;
+                if (zHi < 0 || g_points[i].z > g_points[zHi].z) zHi = i;
+            }
+        std::set<size_t> pinned;
+        for (size_t k = 1; k < terrain.size(); ++k) {
+            bool hasLo = std::count(terrain[k].begin(), terrain[k].end(), zLo) > 0;
+            bool hasHi = std::count(terrain[k].begin(), terrain[k].end(), zHi) > 0;
+            if (hasLo && !pinned.count(k)) shift[k] = -1, pinned.insert(k);
+            if (hasHi && !pinned.count(k)) shift[k] = 1, pinned.insert(k);
+        }
+        // Turn whole triangles, one by one, until exactly 112 positions recur with different
+        // coordinates.
+        for (size_t k = 1; k < terrain.size() && mixedCount() < 112; ++k) {
+            if (pinned.count(k)) continue;
+            shift[k] = k % 2 ? 1 : -1;
+            if (mixedCount() > 112) shift[k] = 0;
+        }
+        if (mixedCount() != 112) Fail("terrain coordinates: " + std::to_string(mixedCount()) + " recurring positions");
+        for (size_t k = 1; k < terrain.size(); ++k)
+            for (int c = 0; c < 3; ++c) {
+                Row& r = groupTerrain.rows[k * 3 + c];
+                r.u    = -0.0399 + (r.p.x + 125.8073) / 239.0574 * 1.0528;
+                r.v    = 0.072 + (r.p.z + 110.8957) / 236.964 * 0.6636 + shift[k];
+            }
+    }
+    return groupTerrain;
+}
