@@ -1,0 +1,331 @@
+// web_gl_device.cpp — the WebGL 2 half of the web GL layer: one shader that does what
+// GL 1.1's fixed pipeline does for the program (per-vertex lighting with colour
+// material, the texture environment, the alpha test), the vertex buffers and the
+// textures. WebGL is reached through Emscripten's emscripten_gl* names, since the
+// plain gl* names are the GL 1.1 calls this layer offers.
+#include <webgl/webgl1.h>
+#include <webgl/webgl2.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/web_gl.h"
+
+namespace webgl {
+
+namespace {
+
+constexpr char kVertexShader[] = R"(#version 300 es
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aTexCoord;
+uniform mat4 uModelView, uProjection, uTextureMatrix;
+uniform mat3 uNormalMatrix;
+uniform bool uLighting, uColorMaterial;
+uniform vec4 uSceneAmbient, uMaterialAmbient, uMaterialDiffuse;
+uniform bool uLightOn[8];
+uniform vec4 uLightAmbient[8], uLightDiffuse[8], uLightPosition[8];
+out vec4 vColor;
+flat out vec4 vFlatColor;
+out vec4 vTexCoord;
+void main() {
+    vec4 eye = uModelView * aPosition;
+    gl_Position = uProjection * eye;
+    vTexCoord = uTextureMatrix * aTexCoord;
+    vec4 color = aColor;
+    if (uLighting) {
+        vec4 ambient = uColorMaterial ? aColor : uMaterialAmbient;
+        vec4 diffuse = uColorMaterial ? aColor : uMaterialDiffuse;
+        // GL 1.1 does not normalise the transformed normal unless asked to.
+        vec3 n = uNormalMatrix * aNormal;
+        vec3 sum = uSceneAmbient.rgb * ambient.rgb;
+        for (int i = 0; i < 8; ++i) {
+            if (!uLightOn[i]) continue;
+            vec4 p = uLightPosition[i];
+            vec3 l = p.w != 0.0 ? normalize(p.xyz / p.w - eye.xyz / eye.w) : normalize(p.xyz);
+            sum += uLightAmbient[i].rgb * ambient.rgb + max(dot(n, l), 0.0) * uLightDiffuse[i].rgb * diffuse.rgb;
+        }
+        color = clamp(vec4(sum, diffuse.a), 0.0, 1.0);
+    }
+    vColor = color;
+    vFlatColor = color;
+}
+)";
+
+constexpr char kFragmentShader[] = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+flat in vec4 vFlatColor;
+in vec4 vTexCoord;
+uniform bool uFlat, uTextured, uTextureHasAlpha, uAlphaTest;
+uniform int uEnvMode;
+uniform int uAlphaFunc;
+uniform float uAlphaRef;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 c = uFlat ? vFlatColor : vColor;
+    if (uTextured) {
+        vec4 t = texture(uTexture, vTexCoord.xy / vTexCoord.w);
+        if (uEnvMode == 0) c = vec4(c.rgb * t.rgb, uTextureHasAlpha ? c.a * t.a : c.a);
+        else if (uEnvMode == 1) c = vec4(t.rgb, uTextureHasAlpha ? t.a : c.a);
+        else c = vec4(uTextureHasAlpha ? mix(c.rgb, t.rgb, t.a) : t.rgb, c.a);
+    }
+    if (uAlphaTest) {
+        float a = c.a, r = uAlphaRef;
+        bool pass = uAlphaFunc == 7 || (uAlphaFunc == 1 && a < r) || (uAlphaFunc == 2 && a == r) ||
+                    (uAlphaFunc == 3 && a <= r) || (uAlphaFunc == 4 && a > r) || (uAlphaFunc == 5 && a != r) ||
+                    (uAlphaFunc == 6 && a >= r);
+        if (!pass) discard;
+    }
+    fragColor = c;
+}
+)";
+
+// GL 1.1's texture environments, which WebGL's headers do not name.
+constexpr uint32_t kModulate = 0x2100;
+constexpr uint32_t kDecal    = 0x2101;
+
+enum Attribute { kPosition, kNormal, kColor, kTexCoord };
+
+struct Uniforms {
+    GLint modelView, projection, textureMatrix, normalMatrix, lighting, colorMaterial, sceneAmbient;
+    GLint materialAmbient, materialDiffuse, lightOn, lightAmbient, lightDiffuse, lightPosition;
+    GLint flat, textured, textureHasAlpha, alphaTest, envMode, alphaFunc, alphaRef, texture;
+};
+
+GLuint   g_program = 0;
+GLuint   g_stream  = 0;   // immediate primitives
+Uniforms g_u{};
+
+GLuint Compile(GLenum kind, const char* source) {
+    const GLuint shader = emscripten_glCreateShader(kind);
+    emscripten_glShaderSource(shader, 1, &source, nullptr);
+    emscripten_glCompileShader(shader);
+    GLint ok = 0;
+    emscripten_glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        emscripten_glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// The inverse transpose of the upper 3 x 3, which carries normals into eye space.
+void NormalMatrix(const Mat4& m, float out[9]) {
+    const float a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6], i = m[10];
+    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const float det = a * A + b * B + c * C;
+    const float s   = det != 0 ? 1 / det : 0;
+    // Column-major: the transpose of the inverse is the cofactor matrix over det.
+    const float n[9] = {A * s, B * s, C * s, -(b * i - c * h) * s, (a * i - c * g) * s, -(a * h - b * g) * s,
+                        (b * f - c * e) * s, -(a * f - c * d) * s, (a * e - b * d) * s};
+    std::memcpy(out, n, sizeof n);
+}
+
+int AlphaFuncIndex(uint32_t func) { return func >= GL_NEVER && func <= GL_ALWAYS ? static_cast<int>(func - GL_NEVER) : 7; }
+
+int EnvModeIndex(uint32_t mode) {
+    if (mode == GL_REPLACE) return 1;
+    if (mode == kDecal) return 2;
+    return 0;
+}
+
+void Toggle(GLenum cap, bool on) { on ? emscripten_glEnable(cap) : emscripten_glDisable(cap); }
+
+void Apply(const DrawState& s) {
+    emscripten_glUseProgram(g_program);
+    emscripten_glUniformMatrix4fv(g_u.modelView, 1, GL_FALSE, s.modelView.data());
+    emscripten_glUniformMatrix4fv(g_u.projection, 1, GL_FALSE, s.projection.data());
+    emscripten_glUniformMatrix4fv(g_u.textureMatrix, 1, GL_FALSE, s.textureMatrix.data());
+    float normal[9];
+    NormalMatrix(s.modelView, normal);
+    emscripten_glUniformMatrix3fv(g_u.normalMatrix, 1, GL_FALSE, normal);
+    emscripten_glUniform1i(g_u.lighting, s.lighting);
+    emscripten_glUniform1i(g_u.colorMaterial, s.colorMaterial);
+    emscripten_glUniform4fv(g_u.sceneAmbient, 1, s.sceneAmbient);
+    emscripten_glUniform4fv(g_u.materialAmbient, 1, s.materialAmbient);
+    emscripten_glUniform4fv(g_u.materialDiffuse, 1, s.materialDiffuse);
+    GLint on[kMaxLights];
+    float ambient[kMaxLights * 4], diffuse[kMaxLights * 4], position[kMaxLights * 4];
+    for (int i = 0; i < kMaxLights; ++i) {
+        on[i] = s.lights[i].enabled;
+        std::memcpy(&ambient[i * 4], s.lights[i].ambient, sizeof s.lights[i].ambient);
+        std::memcpy(&diffuse[i * 4], s.lights[i].diffuse, sizeof s.lights[i].diffuse);
+        std::memcpy(&position[i * 4], s.lights[i].position, sizeof s.lights[i].position);
+    }
+    emscripten_glUniform1iv(g_u.lightOn, kMaxLights, on);
+    emscripten_glUniform4fv(g_u.lightAmbient, kMaxLights, ambient);
+    emscripten_glUniform4fv(g_u.lightDiffuse, kMaxLights, diffuse);
+    emscripten_glUniform4fv(g_u.lightPosition, kMaxLights, position);
+    emscripten_glUniform1i(g_u.flat, s.flatShade);
+    emscripten_glUniform1i(g_u.textured, s.texture != 0);
+    emscripten_glUniform1i(g_u.textureHasAlpha, s.textureHasAlpha);
+    emscripten_glUniform1i(g_u.envMode, EnvModeIndex(s.envMode));
+    emscripten_glUniform1i(g_u.alphaTest, s.alphaTest);
+    emscripten_glUniform1i(g_u.alphaFunc, AlphaFuncIndex(s.alphaFunc));
+    emscripten_glUniform1f(g_u.alphaRef, s.alphaRef);
+    emscripten_glActiveTexture(GL_TEXTURE0);
+    emscripten_glBindTexture(GL_TEXTURE_2D, s.texture);
+    emscripten_glUniform1i(g_u.texture, 0);
+    Toggle(GL_CULL_FACE, s.cullFace);
+    if (s.cullFace) {
+        emscripten_glCullFace(s.cullMode);
+        emscripten_glFrontFace(s.frontFace);
+    }
+    Toggle(GL_DEPTH_TEST, s.depthTest);
+    if (s.depthTest) emscripten_glDepthFunc(s.depthFunc);
+    Toggle(GL_BLEND, s.blend);
+    if (s.blend) emscripten_glBlendFunc(s.blendSrc, s.blendDst);
+}
+
+void Point(Attribute attribute, int size, size_t offset, bool carried, const float* constant) {
+    if (carried) {
+        emscripten_glEnableVertexAttribArray(attribute);
+        emscripten_glVertexAttribPointer(attribute, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                         reinterpret_cast<const void*>(offset));
+        return;
+    }
+    emscripten_glDisableVertexAttribArray(attribute);
+    float v[4] = {0, 0, 0, 1};
+    std::memcpy(v, constant, static_cast<size_t>(size) * sizeof(float));
+    emscripten_glVertexAttrib4fv(attribute, v);
+}
+
+void Draw(const DrawState& s, uint32_t mode, GLuint buffer, size_t first, size_t count, uint32_t carries,
+          const Constants& c) {
+    if (!g_program || count == 0) return;
+    Apply(s);
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    Point(kPosition, 4, offsetof(Vertex, position), true, nullptr);
+    Point(kNormal, 3, offsetof(Vertex, normal), carries & kCarriesNormal, c.normal);
+    Point(kColor, 4, offsetof(Vertex, color), carries & kCarriesColor, c.color);
+    Point(kTexCoord, 4, offsetof(Vertex, texCoord), carries & kCarriesTexCoord, c.texCoord);
+    emscripten_glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
+}
+
+}  // namespace
+
+bool DeviceStart() {
+    if (g_program) return true;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return false;
+    const GLuint program = emscripten_glCreateProgram();
+    emscripten_glAttachShader(program, vs);
+    emscripten_glAttachShader(program, fs);
+    emscripten_glLinkProgram(program);
+    emscripten_glDeleteShader(vs);
+    emscripten_glDeleteShader(fs);
+    GLint ok = 0;
+    emscripten_glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        emscripten_glDeleteProgram(program);
+        return false;
+    }
+    const auto at = [program](const char* name) { return emscripten_glGetUniformLocation(program, name); };
+    g_u = {at("uModelView"),      at("uProjection"),      at("uTextureMatrix"), at("uNormalMatrix"),
+           at("uLighting"),       at("uColorMaterial"),   at("uSceneAmbient"),  at("uMaterialAmbient"),
+           at("uMaterialDiffuse"), at("uLightOn"),        at("uLightAmbient"),  at("uLightDiffuse"),
+           at("uLightPosition"),  at("uFlat"),            at("uTextured"),      at("uTextureHasAlpha"),
+           at("uAlphaTest"),      at("uEnvMode"),         at("uAlphaFunc"),     at("uAlphaRef"),
+           at("uTexture")};
+    emscripten_glGenBuffers(1, &g_stream);
+    // The front hands over tightly packed rows.
+    emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    g_program = program;
+    return true;
+}
+
+uint32_t DeviceUploadVertices(const std::vector<Vertex>& vertices) {
+    GLuint buffer = 0;
+    emscripten_glGenBuffers(1, &buffer);
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                            vertices.data(), GL_STATIC_DRAW);
+    return buffer;
+}
+
+void DeviceDeleteVertices(uint32_t buffer) { emscripten_glDeleteBuffers(1, &buffer); }
+
+void DeviceDrawBuffer(const DrawState& state, uint32_t mode, uint32_t buffer, size_t first, size_t count,
+                      uint32_t carries, const Constants& constants) {
+    Draw(state, mode, buffer, first, count, carries, constants);
+}
+
+void DeviceDrawVertices(const DrawState& state, uint32_t mode, const Vertex* vertices, size_t count) {
+    if (!g_program || count == 0) return;
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, g_stream);
+    emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Vertex)), vertices,
+                            GL_STREAM_DRAW);
+    Draw(state, mode, g_stream, 0, count, kCarriesNormal | kCarriesColor | kCarriesTexCoord, Constants{});
+}
+
+uint32_t DeviceCreateTexture() {
+    GLuint texture = 0;
+    emscripten_glGenTextures(1, &texture);
+    return texture;
+}
+
+void DeviceDeleteTexture(uint32_t texture) { emscripten_glDeleteTextures(1, &texture); }
+
+void DeviceTexImage(uint32_t texture, int width, int height, bool alpha, const uint8_t* pixels) {
+    emscripten_glBindTexture(GL_TEXTURE_2D, texture);
+    const GLenum format = alpha ? GL_RGBA : GL_RGB;
+    emscripten_glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                            pixels);
+}
+
+void DeviceTexParameters(uint32_t texture, uint32_t minFilter, uint32_t magFilter, uint32_t wrapS, uint32_t wrapT) {
+    // GL_CLAMP has no WebGL form; with no border it samples as clamping to the edge does.
+    const auto wrap = [](uint32_t mode) { return mode == GL_REPEAT ? GL_REPEAT : GL_CLAMP_TO_EDGE; };
+    emscripten_glBindTexture(GL_TEXTURE_2D, texture);
+    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
+    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(wrapS));
+    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(wrapT));
+}
+
+void DeviceViewport(int x, int y, int width, int height) { emscripten_glViewport(x, y, width, height); }
+
+void DeviceClear(uint32_t mask, const float color[4], float depth) {
+    emscripten_glClearColor(color[0], color[1], color[2], color[3]);
+    emscripten_glClearDepthf(depth);
+    emscripten_glClear(mask);
+}
+
+void DeviceDrawBitmap(int x, int y, int width, int height, const uint8_t* coverage, const float color[4]) {
+    std::vector<uint8_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255);
+    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i)
+        texels[i * 4 + 3] = coverage[i] ? 255 : 0;
+    const GLuint texture = DeviceCreateTexture();
+    DeviceTexImage(texture, width, height, true, texels.data());
+    DeviceTexParameters(texture, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    GLint viewport[4];
+    emscripten_glGetIntegerv(GL_VIEWPORT, viewport);
+    DrawState s;
+    s.modelView = s.textureMatrix = Identity();
+    // Window coordinates to clip space, over the viewport.
+    s.projection      = {2.0f / static_cast<float>(viewport[2]), 0, 0, 0, 0, 2.0f / static_cast<float>(viewport[3]), 0, 0,
+                         0, 0, 1, 0, -1 - 2.0f * static_cast<float>(viewport[0]) / static_cast<float>(viewport[2]),
+                         -1 - 2.0f * static_cast<float>(viewport[1]) / static_cast<float>(viewport[3]), 0, 1};
+    s.texture         = texture;
+    s.textureHasAlpha = true;
+    s.envMode         = kModulate;
+    s.alphaTest       = true;
+    s.alphaFunc       = GL_GREATER;
+    const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+    const float x1 = x0 + static_cast<float>(width), y1 = y0 + static_cast<float>(height);
+    const float corners[6][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y0, 0, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+    Vertex      quad[6];
+    for (int i = 0; i < 6; ++i) {
+        quad[i] = Vertex{{corners[i][0], corners[i][1], 0, 1}, {0, 0, 1}, {color[0], color[1], color[2], color[3]},
+                         {corners[i][2], corners[i][3], 0, 1}};
+    }
+    DeviceDrawVertices(s, GL_TRIANGLES, quad, 6);
+    DeviceDeleteTexture(texture);
+}
+
+}  // namespace webgl
