@@ -101,7 +101,12 @@ EM_ASYNC_JS(void, JsExitFullscreen, (), {
     try { await document.exitFullscreen(); } catch (e) {}
 });
 
+// The page counts the windows made and the frames shown, for whoever watches the
+// program from outside (a test, a frame-rate measurement).
+EM_JS(void, JsCountWindow, (), { Module.islandWindows = (Module.islandWindows || 0) + 1; });
+
 EM_ASYNC_JS(void, JsNextAnimationFrame, (), {
+    Module.islandFrames = (Module.islandFrames || 0) + 1;
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
 
@@ -243,6 +248,7 @@ WindowHandle PlatCreateWindow(uint32_t, const char* className, const char* title
         return nullptr;
     JsSetTitle(title ? title : "");
     JsSetCanvasSize(width, height);
+    JsCountWindow();
     auto* window          = new PlatWindowRec{g.classProc, {nullptr}, false};
     window->device.window = window;
     g.window              = window;
@@ -375,6 +381,9 @@ GLContextHandle PlatCreateContext(DeviceContextHandle dc) {
         attributes.alpha        = EM_FALSE;
         attributes.depth        = EM_TRUE;
         attributes.antialias    = EM_FALSE;
+        // The picture stays readable after it is shown (a screenshot, a test's readback),
+        // for a copy of 640 x 480 pixels a frame.
+        attributes.preserveDrawingBuffer = EM_TRUE;
         const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE webgl = emscripten_webgl_create_context("#canvas", &attributes);
         if (webgl <= 0) return nullptr;
         g.webgl = webgl;

@@ -1,0 +1,78 @@
+// chromium_page.h — the web build's files served over HTTP on 127.0.0.1, and a headless
+// Chromium driven over its DevTools protocol, through the pipe it offers
+// (--remote-debugging-pipe): one page, its events, its dialogs, keys typed into it as
+// the user's own, and its canvas read back.
+#pragma once
+
+#include <sys/types.h>
+
+#include <deque>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace web {
+
+using Json = nlohmann::json;
+
+// python3's http.server over a folder, on a port the system picks.
+class StaticServer {
+public:
+    StaticServer() = default;
+    StaticServer(const StaticServer&) = delete;
+    StaticServer& operator=(const StaticServer&) = delete;
+    ~StaticServer();
+    bool Start(const std::string& folder, std::string* error);
+    std::string Url(const std::string& file) const;
+
+private:
+    pid_t pid_  = -1;
+    int   port_ = 0;
+};
+
+class ChromiumPage {
+public:
+    ChromiumPage() = default;
+    ChromiumPage(const ChromiumPage&) = delete;
+    ChromiumPage& operator=(const ChromiumPage&) = delete;
+    ~ChromiumPage();
+
+    // Where a Chromium is installed, and false with the reason where none is.
+    static bool Available(std::string* why);
+    bool Start(std::string* error);
+    bool Navigate(const std::string& url);
+
+    // A command to the page; the result, or null on an error or after timeoutMs.
+    Json Call(const std::string& method, const Json& params = Json::object(), int timeoutMs = 20000);
+    // An expression's value in the page (null when it throws).
+    Json Evaluate(const std::string& expression, int timeoutMs = 20000);
+    // Polls the expression until it is true.
+    bool WaitUntil(const std::string& expression, int timeoutMs = 20000);
+    // The next event of that name (its params), or null after timeoutMs.
+    Json WaitForEvent(const std::string& method, int timeoutMs = 20000);
+
+    // A key pressed and released as the user would, with the user activation that comes.
+    bool Tap(const std::string& key, int keyCode);
+    // The canvas's pixels as packed RGB, top row first.
+    bool ReadCanvas(int* width, int* height, std::vector<uint8_t>* rgb);
+    // What the page wrote to its console, for a failure's message.
+    std::string Console() const { return console_; }
+
+private:
+    bool Send(const Json& message);
+    // Reads one message; false after timeoutMs with nothing.
+    bool Receive(Json* message, int timeoutMs);
+    void Keep(const Json& event);
+
+    pid_t             pid_  = -1;
+    int               toChrome_   = -1;
+    int               fromChrome_ = -1;
+    std::string       profile_;
+    std::string       session_;
+    std::string       pending_;
+    std::deque<Json>  events_;
+    std::string       console_;
+    int               nextId_ = 1;
+};
+
+}  // namespace web

@@ -1,0 +1,211 @@
+// web_e2e_test.cpp — the web build in a real headless Chromium, served as static files:
+// its first picture is the snapshot tool's picture of the starting pose, F1 goes to
+// fullscreen and back (and the browser's own way out of fullscreen counts), a refused
+// fullscreen asks the program's question with either answer taken, Esc ends the flight
+// and the page says so, and a texture the page cannot fetch is drawn without.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/png_reader.h"
+#include "tests/web_e2e/chromium_page.h"
+
+namespace fs = std::filesystem;
+using web::ChromiumPage;
+using web::Json;
+
+namespace {
+
+constexpr char kFirstTitle[]  = "ZORV ---- Zorvane";
+constexpr char kToggleTitle[] = "Vurn's OpenGL Framework";
+constexpr int  kF1            = 0x70;
+constexpr int  kEscape        = 0x1B;
+
+// Pixels may differ on triangle edges (WebGL rasterises them a little differently)
+// and where the campfire's frame has moved on: at most 1 in 100, by more than 2.5%.
+constexpr int    kChannelTolerance = 6;
+constexpr double kPixelBudget      = 0.01;
+
+size_t DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t differing = 0;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a[i + c]) - int(b[i + c])) > kChannelTolerance) {
+                ++differing;
+                break;
+            }
+    return differing;
+}
+
+std::string Quoted(const std::string& text) { return Json(text).dump(); }
+
+// A copy of a folder's files (or only of its BMPs) without one of them.
+fs::path CopyWithout(const fs::path& from, const std::string& left, const std::string& name, bool onlyBmps) {
+    const fs::path to = fs::temp_directory_path() / name;
+    fs::remove_all(to);
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from))
+        if (entry.is_regular_file() && entry.path().filename() != left && (!onlyBmps || entry.path().extension() == ".bmp"))
+            fs::copy_file(entry.path(), to / entry.path().filename());
+    return to;
+}
+
+class WebViewer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!fs::exists(fs::path(ISLAND_WEB_BUILD_DIR) / "island.wasm"))
+            GTEST_SKIP() << "no web build at " << ISLAND_WEB_BUILD_DIR
+                         << " (emcmake cmake -S . -B build-web && cmake --build build-web): the browser cases are left out";
+        if (!ChromiumPage::Available(&why)) GTEST_SKIP() << why;
+    }
+
+    void TearDown() override {
+        for (const fs::path& folder : folders_) fs::remove_all(folder);
+    }
+
+    void Open(const fs::path& folder) {
+        std::string why;
+        ASSERT_TRUE(server_.Start(folder, &why)) << why;
+        ASSERT_TRUE(page_.Start(&why)) << why;
+        ASSERT_TRUE(page_.Navigate(server_.Url("island.html")));
+        ASSERT_TRUE(page_.WaitUntil("document.title === " + Quoted(kFirstTitle))) << page_.Console();
+    }
+
+    // The canvas once the program has drawn on it: the sky's colour in its top corner.
+    void WaitForPicture(std::vector<uint8_t>* rgb) {
+        int width = 0, height = 0;
+        for (int tries = 0; tries < 100; ++tries) {
+            ASSERT_TRUE(page_.ReadCanvas(&width, &height, rgb)) << page_.Console();
+            ASSERT_EQ(width, 640);
+            ASSERT_EQ(height, 480);
+            if ((*rgb)[2] == 51 && (*rgb)[0] == 0) return;
+            usleep(50000);
+        }
+        FAIL() << "the canvas never showed the sky; its first pixel is " << int((*rgb)[0]) << "," << int((*rgb)[1]) << ","
+               << int((*rgb)[2]) << "\n"
+               << page_.Console();
+    }
+
+    // The snapshot tool's picture of the starting pose, drawn natively from these textures.
+    std::vector<uint8_t> Snapshot(const fs::path& textures) {
+        const fs::path out = fs::temp_directory_path() / ("island-web-snapshot-" + std::to_string(getpid()) + ".png");
+        const std::string command = std::string(ISLAND_BINARY_DIR) + "/tools/island_snapshot/island-snapshot -C " +
+                                    textures.string() + " -s 640x480 " + out.string() + " 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        RgbPicture  picture;
+        std::string why;
+        EXPECT_TRUE(ReadPng(out, &picture, &why)) << why;
+        fs::remove(out);
+        return picture.rgb;
+    }
+
+    void ExpectLike(const std::vector<uint8_t>& shown, const std::vector<uint8_t>& snapshot) {
+        ASSERT_EQ(shown.size(), snapshot.size());
+        const size_t differing = DifferingPixels(shown, snapshot);
+        std::printf("%zu of %zu pixels differ from the snapshot\n", differing, shown.size() / 3);
+        EXPECT_LE(differing, static_cast<size_t>(kPixelBudget * static_cast<double>(shown.size() / 3)));
+    }
+
+    std::string State() {
+        return page_.Evaluate("[document.title, !!document.fullscreenElement, Module.islandFullscreen]").dump() + "\n" +
+               page_.Console();
+    }
+
+    // F1, and the window it makes standing in that mode: keys typed before the new window
+    // exists go nowhere, as on a desktop.
+    bool ToggleTo(bool in) {
+        const Json made = page_.Evaluate("Module.islandWindows");
+        return made.is_number() && page_.Tap("F1", kF1) && Fullscreen(in, made.get<int>() + 1);
+    }
+
+    bool Fullscreen(bool in, int windows) {
+        return page_.WaitUntil("Module.islandWindows === " + std::to_string(windows) + " && document.title === " +
+                               Quoted(kToggleTitle) + " && " + (in ? "!!" : "!") + "document.fullscreenElement");
+    }
+
+    // F1 as a script would send it: no press of the user's, so the browser refuses fullscreen.
+    void SyntheticF1() {
+        ASSERT_FALSE(page_.Evaluate("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'F1', keyCode: 112}));"
+                                    "window.dispatchEvent(new KeyboardEvent('keyup', {key: 'F1', keyCode: 112})); 1")
+                         .is_null());
+    }
+
+    void AnswerDialog(const std::string& expected, bool accept) {
+        const Json dialog = page_.WaitForEvent("Page.javascriptDialogOpening");
+        ASSERT_FALSE(dialog.is_null()) << "no dialog\n" << page_.Console();
+        EXPECT_NE(dialog["message"].get<std::string>().find(expected), std::string::npos) << dialog["message"];
+        ASSERT_FALSE(page_.Call("Page.handleJavaScriptDialog", {{"accept", accept}}).is_null());
+    }
+
+    void ExpectEnded(int status) {
+        ASSERT_TRUE(page_.WaitUntil("Module.islandExitStatus !== undefined")) << page_.Console();
+        EXPECT_EQ(page_.Evaluate("Module.islandExitStatus"), status);
+        EXPECT_EQ(page_.Evaluate("document.getElementById('status').textContent"),
+                  "The flight is over. Reload the page to fly again.");
+    }
+
+    web::StaticServer     server_;
+    ChromiumPage          page_;
+    std::vector<fs::path> folders_;
+};
+
+TEST_F(WebViewer, FirstPictureIsTheStartingPose) {
+    ASSERT_NO_FATAL_FAILURE(Open(ISLAND_WEB_BUILD_DIR));
+    std::vector<uint8_t> shown;
+    ASSERT_NO_FATAL_FAILURE(WaitForPicture(&shown));
+    ExpectLike(shown, Snapshot(ISLAND_BINARY_DIR));
+}
+
+TEST_F(WebViewer, F1TogglesFullscreenTheBrowsersEscLeavesItAndEscEndsTheFlight) {
+    ASSERT_NO_FATAL_FAILURE(Open(ISLAND_WEB_BUILD_DIR));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ToggleTo(true)) << State();
+        ASSERT_TRUE(ToggleTo(false)) << State();
+    }
+    // In fullscreen the browser keeps Esc for itself: it ends fullscreen, the program
+    // takes that as the user's F1, and the flight goes on in the window.
+    ASSERT_TRUE(ToggleTo(true)) << State();
+    const int made = page_.Evaluate("Module.islandWindows").get<int>();
+    ASSERT_TRUE(page_.Tap("Escape", kEscape));
+    ASSERT_TRUE(Fullscreen(false, made + 1)) << State();
+    EXPECT_TRUE(page_.Evaluate("Module.islandExitStatus === undefined").get<bool>());
+
+    ASSERT_TRUE(page_.Tap("Escape", kEscape));
+    ExpectEnded(0);
+}
+
+TEST_F(WebViewer, ARefusedFullscreenAsksWhetherToGoOnWindowed) {
+    ASSERT_NO_FATAL_FAILURE(Open(ISLAND_WEB_BUILD_DIR));
+    ASSERT_NO_FATAL_FAILURE(SyntheticF1());
+    AnswerDialog("Vurn GL\n\nThe Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?",
+                 true);
+    ASSERT_TRUE(Fullscreen(false, 2)) << State();
+    std::vector<uint8_t> shown;
+    ASSERT_NO_FATAL_FAILURE(WaitForPicture(&shown));
+
+    ASSERT_NO_FATAL_FAILURE(SyntheticF1());
+    AnswerDialog("Vurn GL", false);
+    AnswerDialog("ERROR\n\nProgram Will Now Close.", true);
+    ExpectEnded(1);
+}
+
+TEST_F(WebViewer, ATextureThePageCannotFetchIsDrawnWithout) {
+    const fs::path site     = CopyWithout(ISLAND_WEB_BUILD_DIR, "sand.bmp", "island-web-site-" + std::to_string(getpid()), false);
+    const fs::path textures = CopyWithout(ISLAND_BINARY_DIR, "sand.bmp", "island-web-textures-" + std::to_string(getpid()), true);
+    folders_ = {site, textures};
+    ASSERT_NO_FATAL_FAILURE(Open(site));
+    std::vector<uint8_t> shown;
+    ASSERT_NO_FATAL_FAILURE(WaitForPicture(&shown));
+    ExpectLike(shown, Snapshot(textures));
+    // The sand lies under much of the picture, so the textured picture is far from it.
+    EXPECT_GT(DifferingPixels(shown, Snapshot(ISLAND_BINARY_DIR)), shown.size() / 3 / 10);
+    EXPECT_TRUE(page_.Evaluate("Module.islandExitStatus === undefined").get<bool>());
+}
+
+}  // namespace
