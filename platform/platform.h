@@ -23,11 +23,12 @@
 //              draws its own glyphs)
 //   files      PlatOpenMappedFile, PlatCloseMappedFile (a whole file, read-only)
 //
-// Three implementations exist: platform_sdl.cpp (over SDL2, for Linux and the other
-// Unix systems), platform_win32.cpp (over the Win32 API) and platform_fake.cpp
-// (scripted, for the tests; see platform_fake.h). The build picks one at link time.
-// Files are mapped by mapped_file_posix.cpp or mapped_file_win32.cpp, whichever the
-// system has, beside any of the three. Message numbers, key codes and flags keep the values the
+// Four implementations exist: platform_sdl.cpp (over SDL2, for Linux and the other
+// Unix systems), platform_win32.cpp (over the Win32 API), platform_web.cpp (over a web
+// browser, with its own GL subset in web_gl.h) and platform_fake.cpp (scripted, for the
+// tests; see platform_fake.h). The build picks one at link time. Files are mapped by
+// mapped_file_posix.cpp or mapped_file_win32.cpp, whichever the system has, beside any
+// of them. Message numbers, key codes and flags keep the values the
 // program's window procedure has always used, so the rest of the code never sees
 // the backend's own.
 #pragma once
