@@ -8,9 +8,9 @@
 // is drawn in. The device (web_gl_device.cpp) owns the WebGL objects: one shader that
 // does GL's per-vertex lighting (up to eight lights, positional or directional, with
 // colour material), the texture environment and the alpha test, the lists' vertex
-// buffers and the textures. The GL entry points (web_gl_entry.cpp) only forward to the
-// front, so the front also builds on the build machine, over a recording device, for
-// its tests.
+// buffers and the textures. The GL entry points are the front's, and the front needs
+// nothing of the browser, so it also builds on the build machine, over a recording
+// device, for its tests.
 //
 // What the layer refuses (an enum outside the subset, a call where GL forbids it, a
 // stack that would overflow) sets the error that glGetError returns, as GL would.
