@@ -186,8 +186,12 @@ bool ChromiumPage::Receive(Json* message, int timeoutMs) {
 }
 
 void ChromiumPage::Keep(const Json& event) {
-    if (event.value("method", "") == "Runtime.consoleAPICalled")
+    const std::string method = event.value("method", "");
+    if (method == "Runtime.consoleAPICalled")
         for (const Json& arg : event["params"]["args"]) console_ += arg.value("value", Json()).dump() + "\n";
+    if (method == "Runtime.exceptionThrown" || method == "Inspector.targetCrashed" ||
+        method == "Target.detachedFromTarget")
+        console_ += method + " " + event["params"].dump() + "\n";
     events_.push_back(event);
 }
 
@@ -199,9 +203,14 @@ Json ChromiumPage::Call(const std::string& method, const Json& params, int timeo
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     Json       message;
     while (Receive(&message, MillisecondsLeft(deadline))) {
-        if (message.contains("id") && message["id"] == id) return message.contains("result") ? message["result"] : Json();
+        if (message.contains("id") && message["id"] == id) {
+            if (message.contains("result")) return message["result"];
+            console_ += method + " refused: " + message.value("error", Json()).dump() + "\n";
+            return nullptr;
+        }
         if (message.contains("method")) Keep(message);
     }
+    console_ += method + ": no answer in " + std::to_string(timeoutMs) + " ms\n";
     return nullptr;
 }
 

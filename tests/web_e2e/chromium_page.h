@@ -55,7 +55,8 @@ public:
     bool Tap(const std::string& key, int keyCode);
     // The canvas's pixels as packed RGB, top row first.
     bool ReadCanvas(int* width, int* height, std::vector<uint8_t>* rgb);
-    // What the page wrote to its console, for a failure's message.
+    // What the page wrote to its console, the page's crashes and the protocol's refusals,
+    // for a failure's message.
     std::string Console() const { return console_; }
 
 private:
