@@ -153,7 +153,11 @@ bool ChromiumPage::Start(std::string* error) {
 }
 
 bool ChromiumPage::Navigate(const std::string& url) {
-    return !Call("Page.navigate", {{"url", url}}).is_null();
+    const Json result = Call("Page.navigate", {{"url", url}});
+    if (result.is_null()) return false;
+    if (!result.contains("errorText")) return true;
+    console_ += "Page.navigate to " + url + ": " + result["errorText"].dump() + "\n";
+    return false;
 }
 
 bool ChromiumPage::Send(const Json& message) {

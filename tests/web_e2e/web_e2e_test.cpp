@@ -72,10 +72,10 @@ protected:
         std::string why;
         ASSERT_TRUE(server_.Start(folder, &why)) << why;
         ASSERT_TRUE(page_.Start(&why)) << why;
-        ASSERT_TRUE(page_.Navigate(server_.Url("island.html")));
+        ASSERT_TRUE(page_.Navigate(server_.Url("island.html"))) << page_.Console();
         ASSERT_TRUE(page_.WaitUntil("document.title === " + Quoted(kFirstTitle)))
             << "the page: " << page_.Evaluate("[document.readyState, document.title, location.href,"
-                                              " document.getElementById('status').textContent].join(' | ')")
+                                              " document.getElementById('status')?.textContent].join(' | ')")
             << "\n" << page_.Console();
     }
 
