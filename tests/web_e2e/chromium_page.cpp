@@ -55,11 +55,14 @@ std::vector<uint8_t> DecodeBase64(const std::string& text) {
 
 }  // namespace
 
-StaticServer::~StaticServer() { EndProcess(&pid_); }
+StaticServer::~StaticServer() {
+    EndProcess(&pid_);
+    if (said_ >= 0) close(said_);
+}
 
 bool StaticServer::Start(const std::string& folder, std::string* error) {
     int out[2];
-    if (pipe(out) != 0) return *error = "pipe failed", false;
+    if (pipe2(out, O_CLOEXEC) != 0) return *error = "pipe failed", false;
     pid_ = fork();
     if (pid_ == 0) {
         setpgid(0, 0);
@@ -72,20 +75,20 @@ bool StaticServer::Start(const std::string& folder, std::string* error) {
         _exit(127);
     }
     close(out[1]);
+    said_ = out[0];
     // "Serving HTTP on 127.0.0.1 port 45678 (http://127.0.0.1:45678/) ..."
     std::string   said;
     const auto    deadline = Clock::now() + std::chrono::seconds(20);
     while (port_ == 0 && Clock::now() < deadline) {
-        pollfd p{out[0], POLLIN, 0};
+        pollfd p{said_, POLLIN, 0};
         if (poll(&p, 1, MillisecondsLeft(deadline)) <= 0) break;
         char      chunk[256];
-        const int n = static_cast<int>(read(out[0], chunk, sizeof chunk));
+        const int n = static_cast<int>(read(said_, chunk, sizeof chunk));
         if (n <= 0) break;
         said.append(chunk, static_cast<size_t>(n));
         const size_t at = said.find(" port ");
         if (at != std::string::npos && said.find(' ', at + 6) != std::string::npos) port_ = std::atoi(said.c_str() + at + 6);
     }
-    close(out[0]);
     if (port_ == 0) *error = "python3 -m http.server did not say its port: " + said;
     return port_ != 0;
 }

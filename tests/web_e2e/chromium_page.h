@@ -28,6 +28,9 @@ public:
 private:
     pid_t pid_  = -1;
     int   port_ = 0;
+    // The server's standard output, open for its whole life: a write to a closed pipe
+    // (the rest of its first line, written apart from the port) would end it.
+    int   said_ = -1;
 };
 
 class ChromiumPage {
