@@ -76,6 +76,13 @@ protected:
         if (!desktop_.Start(setup.desktop, &host_, setup.x11Client, &why)) GTEST_SKIP() << why;
         if (!setup.x11Client && !desktop_.CanTellFullscreen() && !desktop_.CanGrabOutput())
             GTEST_SKIP() << NameOf(setup.desktop) << " runs here with no way for a test to see its Wayland windows";
+        // A desktop in a window of the host's draws its pointer over the picture a test
+        // grabs: mutter under qemu was seen drawing it in its top left corner, over the
+        // row that tells a fullscreen picture, before the host's pointer had moved. In
+        // the bottom right corner it lies below any picture's top.
+        if (!setup.x11Client) {
+            ASSERT_TRUE(MovePointerTo(host_, 1023, 767));
+        }
         if (setup.x11Client) {
             if (!desktop_.XAuthority().empty()) setenv("XAUTHORITY", desktop_.XAuthority().c_str(), 1);
             ASSERT_TRUE(xwayland_.Attach(desktop_.XwaylandDisplay(), &why)) << why;

@@ -606,6 +606,10 @@ bool ClickAt(const XvfbServer& server, int x, int y) {
     return RunTool(server, {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
+bool MovePointerTo(const XvfbServer& server, int x, int y) {
+    return RunTool(server, {"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+}
+
 bool DestroyFromOutside(const XvfbServer& server, XWindow window) {
     Display* display = Dpy(server);
     if (!display) return false;

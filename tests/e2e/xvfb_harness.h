@@ -103,6 +103,8 @@ bool RunHelper(const std::vector<std::string>& args, const std::vector<std::stri
 
 // Moves the pointer to (x, y) on the screen and clicks there.
 bool ClickAt(const XvfbServer& server, int x, int y);
+// Moves the pointer, with no click.
+bool MovePointerTo(const XvfbServer& server, int x, int y);
 
 struct WindowInfo {
     XWindow     id = 0;
