@@ -71,7 +71,7 @@ protected:
     void Open(const fs::path& folder) {
         std::string why;
         ASSERT_TRUE(server_.Start(folder, &why)) << why;
-        ASSERT_TRUE(page_.Start(&why)) << why;
+        ASSERT_TRUE(page_.Start(&why)) << why << "\n" << page_.Console();
         ASSERT_TRUE(page_.Navigate(server_.Url("island.html"))) << page_.Console();
         ASSERT_TRUE(page_.WaitUntil("document.title === " + Quoted(kFirstTitle)))
             << "the page: " << page_.Evaluate("[document.readyState, document.title, location.href,"
