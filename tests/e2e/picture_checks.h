@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -46,14 +47,24 @@ inline Picture GrabClientPicture(const XvfbServer& server, int x, int y, int wid
 // The water's own colour over the sea floor: grey-blue, blue clearly above red.
 inline bool IsWater(const uint8_t* p) { return p[2] > p[0] + 15 && std::abs(p[0] - p[1]) < 24 && p[2] > 90; }
 
-inline size_t CountWhere(const Picture& picture, const Box& region, bool (*test)(const uint8_t*)) {
-    size_t n = 0;
+// The part of a region that lies in the picture: a picture that could not be taken is
+// empty, and its checks fail instead of reading past it.
+inline Box Within(const Picture& picture, const Box& region) {
+    const int x = std::clamp(region.x, 0, picture.width), y = std::clamp(region.y, 0, picture.height);
+    return {x, y, std::clamp(region.x + region.width, x, picture.width) - x,
+            std::clamp(region.y + region.height, y, picture.height) - y};
+}
+
+inline size_t CountWhere(const Picture& picture, const Box& wanted, bool (*test)(const uint8_t*)) {
+    const Box region = Within(picture, wanted);
+    size_t    n      = 0;
     for (int y = region.y; y < region.y + region.height; ++y)
         for (int x = region.x; x < region.x + region.width; ++x) n += test(picture.at(x, y));
     return n;
 }
 
-inline size_t DistinctColours(const Picture& picture, const Box& region) {
+inline size_t DistinctColours(const Picture& picture, const Box& wanted) {
+    const Box          region = Within(picture, wanted);
     std::set<uint32_t> colours;
     for (int y = region.y; y < region.y + region.height; ++y)
         for (int x = region.x; x < region.x + region.width; ++x) {

@@ -198,7 +198,7 @@ protected:
 
 TEST_F(WineXorgTest, F1SwitchesTheRealModeAndEscGivesItBack) {
     ASSERT_EQ(CurrentMode(server_), "1024x768");
-    StartViewer();
+    ASSERT_NO_FATAL_FAILURE(StartViewer());
     ASSERT_TRUE(PressUntilWindow(first_.id, "F1", kToggleTitle)) << viewer_.Output();
     EXPECT_EQ(Client(kToggleTitle), "640x480+0+0\n");
     EXPECT_EQ(CurrentMode(server_), "640x480");
@@ -209,19 +209,19 @@ TEST_F(WineXorgTest, F1SwitchesTheRealModeAndEscGivesItBack) {
 }
 
 TEST_F(WineViewerTest, FirstWindowShowsTheTexturedIslandAndEscEndsWithStatusZero) {
-    StartViewer();
+    ASSERT_NO_FATAL_FAILURE(StartViewer());
     ExpectStartingView(scene_);
     EXPECT_EQ(EndStatusAfter(first_.id, "Escape"), 0) << viewer_.Output();
 }
 
 TEST_F(WineViewerTest, ClosingTheWindowEndsWithStatusZero) {
-    StartViewer();
+    ASSERT_NO_FATAL_FAILURE(StartViewer());
     ASSERT_TRUE(ClosePolitely(server_, first_.id));
     EXPECT_EQ(viewer_.WaitForExit(kWaitMs), 0) << viewer_.Output();
 }
 
 TEST_F(WineViewerTest, RefusedFullscreenAnsweredYesRebuildsTheWindow) {
-    StartViewer();
+    ASSERT_NO_FATAL_FAILURE(StartViewer());
     ASSERT_TRUE(PressUntilWindow(first_.id, "F1", kQuestion)) << viewer_.Output();
     EXPECT_EQ(Answer(kQuestion, "yes"),
               "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?\n");
@@ -232,7 +232,7 @@ TEST_F(WineViewerTest, RefusedFullscreenAnsweredYesRebuildsTheWindow) {
 }
 
 TEST_F(WineViewerTest, RefusedFullscreenAnsweredNoEndsWithStatusOne) {
-    StartViewer();
+    ASSERT_NO_FATAL_FAILURE(StartViewer());
     ASSERT_TRUE(PressUntilWindow(first_.id, "F1", kQuestion)) << viewer_.Output();
     Answer(kQuestion, "no");
     EXPECT_EQ(Answer("ERROR", "ok"), "Program Will Now Close.\n");
@@ -269,10 +269,14 @@ TEST_F(WineViewerTest, TheInstallerInstallsAStartableViewerAndUninstallsClean) {
     constexpr char kFolderKey[]    = "HKLM\\Software\\island developers\\Island";
 
     ASSERT_EQ(std::system((wine + Quoted(installer) + " /S && " + settle).c_str()), 0);
+    // A 64-bit program belongs under Program Files, not Program Files (x86).
+    std::string missing;
     for (const char* file : {"island.exe", "Uninstall.exe", "How to start.txt", "Mapping256.bmp", "rocksA256.bmp",
                              "Gravel256.bmp", "sand.bmp", "Landing.bmp", "Wall.bmp", "tree.bmp", "fire.bmp",
                              "Cloud1.bmp"})
-        EXPECT_TRUE(fs::exists(folder / file)) << file;
+        if (!fs::exists(folder / file)) missing += std::string(" ") + file;
+    ASSERT_EQ(missing, "") << "missing from " << folder
+                           << (fs::exists(drive / "Program Files (x86)/Island") ? "; installed under Program Files (x86)" : "");
     EXPECT_TRUE(registered(kUninstallKey));
     ASSERT_TRUE(fs::exists(link));
     EXPECT_EQ(ShortcutWorkingFolder(link.string()), "C:\\Program Files\\Island");
@@ -281,7 +285,7 @@ TEST_F(WineViewerTest, TheInstallerInstallsAStartableViewerAndUninstallsClean) {
     const std::string starter = workDir_ + "/start-installed";
     std::ofstream(starter) << "#!/bin/sh\nexec " << kBuild << "/wine-run 'C:\\Program Files\\Island\\island.exe'\n";
     fs::permissions(starter, fs::perms::owner_all);
-    StartViewer(starter, folder.string());
+    ASSERT_NO_FATAL_FAILURE(StartViewer(starter, folder.string()));
     ExpectStartingView(scene_);
     EXPECT_EQ(EndStatusAfter(first_.id, "Escape"), 0) << viewer_.Output();
 
