@@ -397,28 +397,60 @@ TEST(WorldTables, EveryTriangleFacesWhereItsNormalsPoint) {
     }
 }
 
-// Edges used once by the opaque ground (repeats left out) may only be the sea floor's rim.
-TEST(WorldTables, GroundPiecesMeetWithoutCracks) {
-    std::map<std::pair<Pos, Pos>, int> edges;
-    std::set<std::set<Pos>>            faces;
+// Which side of the line a-b point p lies on, in plan.
+double SideInPlan(const MeshVertex& a, const MeshVertex& b, const MeshVertex& p) {
+    return (double(b.z) - a.z) * (double(p.x) - a.x) - (double(b.x) - a.x) * (double(p.z) - a.z);
+}
+
+// Edges used once by the opaque ground (repeats left out) may only be the sea floor's
+// rim. An edge shared by two faces that face the same way has them on its two sides in
+// plan; on one side, the ground folds over itself there and the sky shows through the fold.
+TEST(WorldTables, GroundPiecesMeetWithoutCracksOrFolds) {
+    struct Face {
+        const MeshVertex* third;
+        bool              up;
+    };
+    std::map<std::pair<Pos, Pos>, std::vector<Face>> edges;
+    std::set<std::set<Pos>>                          faces;
     for (const MeshGroup* g : kGround)
         for (size_t t = 0; t < TriangleCount(*g); ++t) {
             if (!faces.insert(CornersOf(*g, t)).second) continue;
             for (int c = 0; c < 3; ++c) {
                 Pos a = PosOf(g->rows[t * 3 + c]), b = PosOf(g->rows[t * 3 + (c + 1) % 3]);
-                ++edges[{std::min(a, b), std::max(a, b)}];
+                edges[{std::min(a, b), std::max(a, b)}].push_back({&g->rows[t * 3 + (c + 2) % 3], FaceNormal(*g, t).y > 0});
             }
         }
     int rim = 0;
-    for (auto& [e, n] : edges) {
-        EXPECT_LE(n, 2);
-        if (n == 1) {
+    for (auto& [e, on] : edges) {
+        EXPECT_LE(on.size(), 2u);
+        if (on.size() == 2 && on[0].up == on[1].up) {
+            const MeshVertex a = {0, 0, 0, 0, 0, std::get<0>(e.first), std::get<1>(e.first), std::get<2>(e.first)};
+            const MeshVertex b = {0, 0, 0, 0, 0, std::get<0>(e.second), std::get<1>(e.second), std::get<2>(e.second)};
+            EXPECT_LT(SideInPlan(a, b, *on[0].third) * SideInPlan(a, b, *on[1].third), 0)
+                << "folded edge from (" << a.x << ", " << a.z << ") to (" << b.x << ", " << b.z << ")";
+        }
+        if (on.size() == 1) {
             EXPECT_EQ(std::get<1>(e.first), -50.4997f);
             EXPECT_EQ(std::get<1>(e.second), -50.4997f);
             ++rim;
         }
     }
     EXPECT_GT(rim, 3);
+
+    // Nor does any ground group but the overhanging rocks lie over itself anywhere.
+    for (int k : {0, 2, 3, 4})
+        for (double x = -210; x <= 230; x += 1.5)
+            for (double z = -190; z <= 190; z += 1.5) {
+                const MeshGroup& g    = *kGround[k];
+                int              over = 0;
+                for (size_t t = 0; t < TriangleCount(g); ++t) {
+                    const MeshVertex *r = g.rows + t * 3, p = {0, 0, 0, 0, 0, float(x), 0, float(z)};
+                    if (FaceNormal(g, t).y > 0 && SideInPlan(r[0], r[1], p) > 1e-4 && SideInPlan(r[1], r[2], p) > 1e-4 &&
+                        SideInPlan(r[2], r[0], p) > 1e-4)
+                        ++over;
+                }
+                EXPECT_LE(over, 1) << "ground group " << k + 1 << " lies over itself at " << x << ", " << z;
+            }
 }
 
 // The pad's west edge, which has no border, meets a level shelf of grass: the hill

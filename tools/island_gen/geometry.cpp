@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 V3 Normalized(V3 a) {
@@ -226,6 +227,24 @@ void InsertPoint(std::vector<Tri>& tris, int p, const Tri& keep) {
             break;
         }
     }
+}
+
+void CheckNoFold(const std::vector<Tri>& tris, const char* what) {
+    std::map<std::pair<int, int>, int> third;
+    for (const Tri& t : tris)
+        for (int e = 0; e < 3; ++e) {
+            const int a = t[e], b = t[(e + 1) % 3], c = t[(e + 2) % 3];
+            const auto key = std::minmax(a, b);
+            const auto seen = third.find({key.first, key.second});
+            if (seen == third.end()) {
+                third[{key.first, key.second}] = c;
+                continue;
+            }
+            if (Turn(a, b, c) * Turn(a, b, seen->second) > 0)
+                Fail(std::string(what) + ": the ground folds over the edge from (" + std::to_string(g_points[a].x) +
+                     ", " + std::to_string(g_points[a].z) + ") to (" + std::to_string(g_points[b].x) + ", " +
+                     std::to_string(g_points[b].z) + ")");
+        }
 }
 
 void FaceUp(std::vector<Tri>& tris) {

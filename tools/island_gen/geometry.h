@@ -39,6 +39,9 @@ V3     FaceNormal(const Tri& t);
 // beyond them (Delaunay in plan), so the new corner gets well-shaped neighbours. Edges
 // of the `keep` triangle and edges with one triangle only stay. Adds two triangles.
 void InsertPoint(std::vector<Tri>& tris, int p, const Tri& keep);
+// Fails when two triangles that share an edge lie on the same side of it in plan: the
+// surface folds over itself there. For triangles that all face the same way.
+void CheckNoFold(const std::vector<Tri>& tris, const char* what);
 // Orients every triangle to face up.
 void FaceUp(std::vector<Tri>& tris);
 

@@ -77,8 +77,11 @@ void BuildTerrain(Island& isl) {
         foot.push_back(i);
     }
 
-    // Two rings between foot and coast.
-    auto ring = [&](int count, double start, double s, int forced) {
+    // Two rings between foot and coast. The inner one keeps to within `within` of the way
+    // out to the outer one, as measured a few degrees either side: where the outer ring
+    // dips inland to the gravel bed's top, an inner corner just beside the dip once came
+    // level with it and folded the ground between them over itself.
+    auto ring = [&](int count, double start, double s, int forced, const Loop* outside = nullptr, double within = 1) {
         Loop l;
         for (int k = 0; k < count; ++k) {
             double deg = start + k * 360.0 / count;
@@ -90,6 +93,11 @@ void BuildTerrain(Island& isl) {
             double rf = kFootRadius.At(deg), rh = 1e9;
             for (int d = -12; d <= 12; ++d) rh = std::min(rh, RayHit(deg + d, coast));
             double r  = rf + s * (rh - rf);
+            if (outside) {
+                double ro = 1e9;
+                for (int d = -12; d <= 12; ++d) ro = std::min(ro, RayHit(deg + d, *outside));
+                r = std::min(r, rf + within * (ro - rf));
+            }
             l.push_back(GroundPoint(kRockCentre.x + r * std::cos(deg * kPi / 180), kRockCentre.z + r * std::sin(deg * kPi / 180)));
         }
         return l;
@@ -98,8 +106,9 @@ void BuildTerrain(Island& isl) {
     Loop ring1        = ring(34, AngleAround(g_points[innerTerrain], kRockCentre), 0.6, innerTerrain);
     // 23 points rather than 28: the five saved pay for the shelf's five corners, so the
     // terrain keeps its counts of positions and triangles.
-    Loop ring2        = ring(23, 3, 0.3, -1);
-    MakeCounterClockwise(ring1), MakeCounterClockwise(ring2), MakeCounterClockwise(foot);
+    MakeCounterClockwise(ring1);
+    Loop ring2        = ring(23, 3, 0.3, -1, &ring1, 0.5);
+    MakeCounterClockwise(ring2), MakeCounterClockwise(foot);
 
     std::vector<Tri>& terrain = isl.terrain;
     terrain = TriangulateBand(coast, ring1, isl.coastTerrainA, isl.coastTerrainB, innerTerrain);
@@ -112,6 +121,7 @@ void BuildTerrain(Island& isl) {
 
     FaceUp(terrain);
     LayShelf(isl);
+    CheckNoFold(terrain, "terrain");
 }
 
 void PinTheGround(Island& isl) {
