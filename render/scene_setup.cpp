@@ -59,9 +59,13 @@ int InitScene() {
     glDepthFunc(GL_LEQUAL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     // The trees and the smoke are blended with depth writes on and drawn before the
-    // water; a texel with nothing in it must not write depth, or it cuts the sea
-    // behind it out of the picture. Opaque textures have alpha 1 and the water 0.8.
-    glAlphaFunc(GL_GREATER, 0.0f);
+    // water; a texel that shows next to nothing must not write depth, or it cuts what
+    // is drawn after it out of the picture: the sea behind a tree's empty texels, the
+    // smoke behind the flames' dark fringe (alpha 0.2 to 0.25, a faint tint over the
+    // sky) and one puff behind the other's faint edge. The trees' texels have alpha
+    // 0.44 and more, opaque textures 1 and the water 0.8. A puff at 0.2, in its last
+    // step before it starts again over the fire, no longer shows.
+    glAlphaFunc(GL_GREATER, 0.25f);
     glEnable(GL_ALPHA_TEST);
 
     // Given while the modelview matrix is the identity, so GL keeps the light in eye
