@@ -77,8 +77,8 @@ void BuildStream(Island& isl) {
             continue;
         }
         if (k == 0) {
-            west.push_back(AddPoint(15.0, 0, -5.6567));
-            east.push_back(AddPoint(19.0537, 0, -3.2));
+            west.push_back(AddPoint(17.3, 0, -5.6567));
+            east.push_back(AddPoint(19.0537, 0, -4.3));
             continue;
         }
         if (k == 18) {
