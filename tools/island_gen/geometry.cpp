@@ -230,16 +230,12 @@ void InsertPoint(std::vector<Tri>& tris, int p, const Tri& keep) {
 }
 
 void CheckNoFold(const std::vector<Tri>& tris, const char* what) {
-    std::map<std::pair<int, int>, int> third;
+    std::map<std::pair<int, int>, int> third;   // the corner across each edge seen so far
     for (const Tri& t : tris)
         for (int e = 0; e < 3; ++e) {
-            const int a = t[e], b = t[(e + 1) % 3], c = t[(e + 2) % 3];
-            const auto key = std::minmax(a, b);
-            const auto seen = third.find({key.first, key.second});
-            if (seen == third.end()) {
-                third[{key.first, key.second}] = c;
-                continue;
-            }
+            const int  a = t[e], b = t[(e + 1) % 3], c = t[(e + 2) % 3];
+            const auto [seen, first] = third.try_emplace(std::minmax(a, b), c);
+            if (first) continue;
             if (Turn(a, b, c) * Turn(a, b, seen->second) > 0)
                 Fail(std::string(what) + ": the ground folds over the edge from (" + std::to_string(g_points[a].x) +
                      ", " + std::to_string(g_points[a].z) + ") to (" + std::to_string(g_points[b].x) + ", " +

@@ -77,11 +77,18 @@ void BuildTerrain(Island& isl) {
         foot.push_back(i);
     }
 
-    // Two rings between foot and coast. The inner one keeps to within `within` of the way
-    // out to the outer one, as measured a few degrees either side: where the outer ring
-    // dips inland to the gravel bed's top, an inner corner just beside the dip once came
-    // level with it and folded the ground between them over itself.
-    auto ring = [&](int count, double start, double s, int forced, const Loop* outside = nullptr, double within = 1) {
+    // Two rings between foot and coast, each a share `s` of the way out to the nearest
+    // coast within a few degrees, so that it keeps clear of the gravel's corners. An inner
+    // ring keeps to the same share of the way out to the ring outside it (share `outer`),
+    // measured the same way: where the outer ring dips inland to the gravel bed's top, an
+    // inner corner just beside the dip once came level with it and folded the ground
+    // between them over itself.
+    auto nearest = [](double deg, const Loop& loop) {
+        double r = 1e9;
+        for (int d = -12; d <= 12; ++d) r = std::min(r, RayHit(deg + d, loop));
+        return r;
+    };
+    auto ring = [&](int count, double start, double s, int forced, const Loop* outside = nullptr, double outer = 1) {
         Loop l;
         for (int k = 0; k < count; ++k) {
             double deg = start + k * 360.0 / count;
@@ -89,25 +96,19 @@ void BuildTerrain(Island& isl) {
                 l.push_back(forced);
                 continue;
             }
-            // The nearest coast within a few degrees, so a ring keeps clear of the gravel's corners.
-            double rf = kFootRadius.At(deg), rh = 1e9;
-            for (int d = -12; d <= 12; ++d) rh = std::min(rh, RayHit(deg + d, coast));
-            double r  = rf + s * (rh - rf);
-            if (outside) {
-                double ro = 1e9;
-                for (int d = -12; d <= 12; ++d) ro = std::min(ro, RayHit(deg + d, *outside));
-                r = std::min(r, rf + within * (ro - rf));
-            }
+            const double rf = kFootRadius.At(deg);
+            double       r  = rf + s * (nearest(deg, coast) - rf);
+            if (outside) r = std::min(r, rf + s / outer * (nearest(deg, *outside) - rf));
             l.push_back(GroundPoint(kRockCentre.x + r * std::cos(deg * kPi / 180), kRockCentre.z + r * std::sin(deg * kPi / 180)));
         }
         return l;
     };
     int  innerTerrain = AddGiven(kTerrainFirst[2]);
     Loop ring1        = ring(34, AngleAround(g_points[innerTerrain], kRockCentre), 0.6, innerTerrain);
+    MakeCounterClockwise(ring1);
     // 23 points rather than 28: the five saved pay for the shelf's five corners, so the
     // terrain keeps its counts of positions and triangles.
-    MakeCounterClockwise(ring1);
-    Loop ring2        = ring(23, 3, 0.3, -1, &ring1, 0.5);
+    Loop ring2        = ring(23, 3, 0.3, -1, &ring1, 0.6);
     MakeCounterClockwise(ring2), MakeCounterClockwise(foot);
 
     std::vector<Tri>& terrain = isl.terrain;
