@@ -56,3 +56,7 @@ Group StreamGroup(std::vector<Tri> stream);
 
 void  BuildSea(Island& isl);
 Group SeaGroup(std::vector<Tri> sea, const Loop& seaCoast);
+
+// Prints how many edges inside the group join faces whose texels per unit differ more
+// than twofold, and where the worst lies.
+void ReportTexelDensity(const Group& g);

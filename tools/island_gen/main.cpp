@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     std::printf("triangles: terrain %zu rocks %zu gravel %zu sand %zu stream %zu sea %zu\n", terrain.rows.size() / 3,
                 rocks.rows.size() / 3, gravel.rows.size() / 3, sand.rows.size() / 3, stream.rows.size() / 3,
                 sea.rows.size() / 3);
+    for (const Group* g : {&terrain, &rocks, &gravel, &sand, &pad, &wall, &stream, &sea}) ReportTexelDensity(*g);
     WriteTables(argv[1], {&terrain, &rocks, &gravel, &sand, &pad, &wall, &stream, &sea});
     return 0;
 }
