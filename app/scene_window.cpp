@@ -9,7 +9,6 @@
 uint8_t             g_fullscreen    = 0;
 InstanceHandle      g_instance      = nullptr;
 WindowHandle        g_window        = nullptr;
-DeviceContextHandle g_deviceContext = nullptr;
 GLContextHandle     g_glContext     = nullptr;
 
 namespace {

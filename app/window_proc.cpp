@@ -6,9 +6,7 @@
 
 #include "render/scene_setup.h"
 
-uint8_t g_keys[256];
-uint8_t g_active    = 1;
-int32_t g_fireFrame = 0;
+uint8_t g_active = 1;
 
 namespace {
 

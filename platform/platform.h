@@ -23,14 +23,13 @@
 //              draws its own glyphs)
 //   files      PlatOpenMappedFile, PlatCloseMappedFile (a whole file, read-only)
 //
-// Four implementations exist: platform_sdl.cpp (over SDL2, for Linux and the other
-// Unix systems), platform_win32.cpp (over the Win32 API), platform_web.cpp (over a web
-// browser, with its own GL subset in web_gl.h) and platform_fake.cpp (scripted, for the
-// tests; see platform_fake.h). The build picks one at link time. Files are mapped by
-// mapped_file_posix.cpp or mapped_file_win32.cpp, whichever the system has, beside any
-// of them. Message numbers, key codes and flags keep the values the
-// program's window procedure has always used, so the rest of the code never sees
-// the backend's own.
+// Four implementations exist, one folder each: sdl/ (over SDL2, for Linux and the other
+// Unix systems), win32/ (over the Win32 API), web/ (over a web browser, with its own GL
+// subset in web/gl/) and fake/ (scripted, for the tests). The build picks one at link
+// time. What the systems without Win32 emulate alike lives once in core/; files are
+// mapped by core/ over POSIX or by win32/. Message numbers, key codes and flags keep
+// the values the program's window procedure has always used, so the rest of the code
+// never sees the backend's own.
 #pragma once
 
 #include <cstddef>

@@ -4,8 +4,9 @@
 
 #include <GL/gl.h>
 
-#include "app/window_proc.h"
 #include "scene/display_lists.h"
+
+int32_t g_fireFrame = 0;
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "app/window_proc.h"
 #include "platform/platform.h"
 #include "render/campfire.h"
 #include "render/scene_setup.h"
@@ -16,6 +15,7 @@ CameraPose g_camera;
 float      g_speed;
 float      g_thrust;
 float      g_timeFactor;
+uint8_t    g_keys[256];
 
 namespace {
 

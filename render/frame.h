@@ -1,6 +1,8 @@
 // frame.h — drawing one frame and the camera's flight model.
 #pragma once
 
+#include <cstdint>
+
 struct CameraPose {
     float pitch, yaw, roll;
     float x, y, z;
@@ -10,6 +12,10 @@ extern CameraPose g_camera;
 extern float      g_speed;
 extern float      g_thrust;
 extern float      g_timeFactor;
+
+// 1 while the key with that virtual-key code is down: the window procedure writes it, the
+// frame turns and thrusts by it.
+extern uint8_t g_keys[256];
 
 int  RenderFrame();
 void AdvanceCamera();

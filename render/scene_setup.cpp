@@ -5,24 +5,14 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "app/scene_window.h"
 #include "render/font.h"
 #include "render/frame.h"
 #include "scene/display_lists.h"
 
-uint32_t g_textures[9];
-uint32_t g_fontBase;
-int64_t  g_startCounter;
-int64_t  g_counterFrequency;
-
-// Load order is also the index the display lists bind by.
-const TextureDesc kSceneTextures[9] = {
-    {"Mapping256.bmp", 0, GL_NEAREST, GL_NEAREST, GL_REPEAT}, {"rocksA256.bmp", 0, GL_NEAREST, GL_NEAREST, GL_REPEAT},
-    {"Gravel256.bmp", 0, GL_NEAREST, GL_NEAREST, GL_REPEAT},  {"sand.bmp", 0, GL_NEAREST, GL_NEAREST, GL_REPEAT},
-    {"Landing.bmp", 0, GL_NEAREST, GL_NEAREST, GL_REPEAT},    {"Wall.bmp", 0, GL_NEAREST, GL_NEAREST, GL_REPEAT},
-    {"tree.bmp", 1, GL_NEAREST, GL_NEAREST, GL_REPEAT},       {"fire.bmp", 1, GL_NEAREST, GL_NEAREST, GL_REPEAT},
-    {"Cloud1.bmp", 1, GL_NEAREST, GL_NEAREST, GL_REPEAT},
-};
+uint32_t            g_fontBase;
+int64_t             g_startCounter;
+int64_t             g_counterFrequency;
+DeviceContextHandle g_deviceContext = nullptr;
 
 namespace {
 

@@ -3,16 +3,15 @@
 
 #include <cstdint>
 
-#include "image/texture.h"
 #include "platform/platform.h"
+#include "scene/texture_slots.h"
 
-extern uint32_t g_textures[9];
 extern uint32_t g_fontBase;
 extern int64_t  g_startCounter;
 extern int64_t  g_counterFrequency;
-
-// The nine textures in load order: file, make-alpha flag, filters and wrap mode.
-extern const TextureDesc kSceneTextures[9];
+// The device context of the window the scene is drawn in: the window's set-up keeps it,
+// InitScene builds the font on it.
+extern DeviceContextHandle g_deviceContext;
 
 void ResizeViewport(int32_t width, int32_t height);
 int  InitScene();

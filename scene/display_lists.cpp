@@ -3,15 +3,14 @@
 
 #include <GL/gl.h>
 
-#include "render/scene_setup.h"
 #include "scene/sprite_meshes.h"
+#include "scene/texture_slots.h"
 #include "scene/world_mesh.h"
 
 SceneLists g_lists;
+uint32_t   g_textures[9];
 
 namespace {
-
-enum TextureSlot { kTree = 6, kFire = 7, kCloud = 8 };
 
 void EmitRow(const MeshVertex& row, bool withNormal) {
     if (withNormal) glNormal3f(row.nx, row.ny, row.nz);
@@ -44,7 +43,7 @@ void EmitFireQuad(const FireColumns& columns) {
 
 void CompileSmokePuff() {
     glNewList(g_lists.listSmokePuff, GL_COMPILE);
-    glBindTexture(GL_TEXTURE_2D, g_textures[kCloud]);
+    glBindTexture(GL_TEXTURE_2D, g_textures[TextureSlot("Cloud1.bmp")]);
     EmitTriangles(meshSmokePuff, 12);
     glEndList();
 }
@@ -53,7 +52,7 @@ void CompileSmokePuff() {
 // the list's vertical axis.
 void CompileFireFrame(uint32_t list, const FireColumns& columns) {
     glNewList(list, GL_COMPILE);
-    glBindTexture(GL_TEXTURE_2D, g_textures[kFire]);
+    glBindTexture(GL_TEXTURE_2D, g_textures[TextureSlot("fire.bmp")]);
     glPushMatrix();
     EmitFireQuad(columns);
     glRotatef(90, 0, 1, 0);
@@ -64,7 +63,7 @@ void CompileFireFrame(uint32_t list, const FireColumns& columns) {
 
 void CompileTree() {
     glNewList(g_lists.listTree, GL_COMPILE);
-    glBindTexture(GL_TEXTURE_2D, g_textures[kTree]);
+    glBindTexture(GL_TEXTURE_2D, g_textures[TextureSlot("tree.bmp")]);
     EmitTriangles(meshTree, 24);
     glEndList();
 }

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/window_proc.h"
 #include "image/dib_reader.h"
 #include "image/texture.h"
-#include "platform/platform_fake.h"
+#include "platform/fake/fake.h"
+#include "render/campfire.h"
 #include "render/frame.h"
 #include "render/scene_setup.h"
 #include "scene/display_lists.h"

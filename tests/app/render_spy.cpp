@@ -1,4 +1,6 @@
-// render_spy.cpp — the link-time wrappers around the renderer's entry points.
+// render_spy.cpp — the render layer as the shell's tests have it: a stand-in linked in
+// its place that records each call, can make InitScene fail, and holds the state the
+// shell writes for the renderer.
 #include "tests/app/render_spy.h"
 
 #include <cstring>
@@ -6,26 +8,20 @@
 #include "app/scene_window.h"
 #include "app/window_proc.h"
 
-extern "C" {
-int  __real__Z9InitScenev();
-void __real__Z14ResizeViewportii(int32_t width, int32_t height);
-int  __real__Z11RenderFramev();
+uint8_t             g_keys[256];
+int32_t             g_fireFrame     = 0;
+DeviceContextHandle g_deviceContext = nullptr;
 
-int __wrap__Z9InitScenev() {
+int InitScene() {
     ++Spy().initCalls;
-    if (Spy().failInit) return 0;
-    return __real__Z9InitScenev();
+    return Spy().failInit ? 0 : 1;
 }
 
-void __wrap__Z14ResizeViewportii(int32_t width, int32_t height) {
-    Spy().viewports.emplace_back(width, height);
-    __real__Z14ResizeViewportii(width, height);
-}
+void ResizeViewport(int32_t width, int32_t height) { Spy().viewports.emplace_back(width, height); }
 
-int __wrap__Z11RenderFramev() {
+int RenderFrame() {
     ++Spy().frames;
-    return __real__Z11RenderFramev();
-}
+    return 1;
 }
 
 RenderSpy& Spy() {

@@ -1,5 +1,5 @@
 // render_spy.h — what the shell asked of the renderer, and a fixture that gives each
-// test a fresh fake platform, fresh shell state and a current offscreen GL context.
+// test a fresh fake platform and fresh shell state.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform_fake.h"
-#include "tests/support/gl_fixture.h"
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake.h"
 
 struct RenderSpy {
     int                              initCalls  = 0;
@@ -28,10 +29,7 @@ std::vector<fake::MessageBoxCall> BoxesCaptioned(const std::string& caption);
 // Number of logged calls that start with `prefix`.
 int CountCalls(const std::string& prefix);
 
-class ShellTest : public GLTest {
+class ShellTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        ResetShell();
-    }
+    void SetUp() override { ResetShell(); }
 };

@@ -2,8 +2,6 @@
 // sizes, close, the refused system commands and the animation step.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <array>
 
@@ -85,13 +83,6 @@ TEST_F(ShellTest, SizeMessagesReachTheViewportAsUnsignedWords) {
     Send(WM_SIZE, 0, 1024);
     Send(WM_SIZE, 0, -1);
     EXPECT_EQ(Spy().viewports, (std::vector<std::pair<int, int>>{{800, 600}, {1024, 0}, {65535, 65535}}));
-
-    // A zero height reaches the renderer, which keeps a height of one.
-    Send(WM_SIZE, 0, 320);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[2], 320);
-    EXPECT_EQ(viewport[3], 1);
 }
 
 TEST_F(ShellTest, CloseOnlyPostsTheQuitMessage) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "image/dib_reader.h"
-#include "platform/platform_fake.h"
+#include "platform/fake/fake.h"
 #include "tests/image/bmp_builder.h"
 
 struct ImageDeleter {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "image/texture.h"
-#include "platform/platform_fake.h"
+#include "platform/fake/fake.h"
 #include "tests/image/bmp_builder.h"
 #include "tests/support/gl_fixture.h"
 

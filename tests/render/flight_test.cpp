@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "app/window_proc.h"
-#include "platform/platform_fake.h"
+#include "platform/fake/fake.h"
 #include "render/frame.h"
 #include "render/scene_setup.h"
 #include "render_fixture.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/window_proc.h"
-#include "platform/platform_fake.h"
+#include "platform/fake/fake.h"
 #include "render/frame.h"
 #include "render/scene_setup.h"
 #include "scene/display_lists.h"

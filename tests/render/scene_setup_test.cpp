@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/platform_fake.h"
+#include "platform/fake/fake.h"
 #include "render/font.h"
 #include "render/frame.h"
 #include "render/scene_setup.h"

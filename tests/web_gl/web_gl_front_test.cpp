@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/web_gl_front.h"
+#include "platform/web/gl/front.h"
 
 namespace webgl {
 namespace {

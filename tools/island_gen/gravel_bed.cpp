@@ -114,7 +114,7 @@ void CutGravelBed(Island& isl) {
 }
 
 Group GravelGroup(std::vector<Tri> gravel) {
-    Group groupGravel = SmoothGroup("meshGravel", 2, gravel, kGravelFirst, 0.713, 0.9981);
+    Group groupGravel = SmoothGroup("meshGravel", "Gravel256.bmp", gravel, kGravelFirst, 0.713, 0.9981);
     // Gravel: laid from above at nearly one scale across and along the bed, so the pebbles
     // keep their shape; whole turns per triangle keep the coordinates in the stated ranges.
     {

@@ -112,7 +112,7 @@ Group RocksGroup(std::vector<Tri> rocks) {
         if (Turn(t[0], t[1], t[2]) > 0) rocksUp.push_back(t);
     std::map<int, V3> rockNormals = SmoothNormals(rocksUp);
     SpreadGivenNormals(rockNormals, kRocksFirst);
-    Group groupRocks = MakeGroup("meshRocks", 1, rocks, rockNormals, kRocksFirst);
+    Group groupRocks = MakeGroup("meshRocks", "rocksA256.bmp", rocks, rockNormals, kRocksFirst);
     {
         size_t lowest = 0;
         for (size_t k = 1; k < rocks.size(); ++k) {

@@ -19,5 +19,5 @@ std::vector<Tri> PadTriangles() {
     return tris;
 }
 
-Group PadGroup() { return {"meshPad", 4, true, kPadRows}; }
-Group PadWallGroup() { return {"meshPadWall", 5, true, kWallRows}; }
+Group PadGroup() { return {"meshPad", "Landing.bmp", true, kPadRows}; }
+Group PadWallGroup() { return {"meshPadWall", "Wall.bmp", true, kWallRows}; }

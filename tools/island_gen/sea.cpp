@@ -73,7 +73,7 @@ Group SeaGroup(std::vector<Tri> sea, const Loop& seaCoast) {
     std::map<int, V3> seaNormals;
     for (const Tri& t : sea)
         for (int i : t) seaNormals[i] = {0, 1, 0};
-    Group groupSea = MakeGroup("meshSea", -1, sea, seaNormals, kSeaFirst);
+    Group groupSea = MakeGroup("meshSea", nullptr, sea, seaNormals, kSeaFirst);
     for (size_t k = 3; k < groupSea.rows.size(); ++k) {
         Row& r = groupSea.rows[k];
         r.u    = r.p.x / 56.2;

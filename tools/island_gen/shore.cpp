@@ -132,7 +132,7 @@ Group SandGroup(std::vector<Tri> sand) {
     sand.push_back({sand[5][0], sand[5][2], sand[5][1]});
     std::map<int, V3> sandNormals = SmoothNormals(std::vector<Tri>(sand.begin(), sand.end() - 1));
     SpreadGivenNormals(sandNormals, kSandFirst);
-    Group groupSand = MakeGroup("meshSand", 3, sand, sandNormals, kSandFirst);
+    Group groupSand = MakeGroup("meshSand", "sand.bmp", sand, sandNormals, kSandFirst);
     for (size_t k = 3; k < groupSand.rows.size(); ++k) {
         Row& r = groupSand.rows[k];
         r.u    = 0.5 + 3.8242 * r.p.x / (r.p.x >= 0 ? 225.3386 : 206.4321);

@@ -196,7 +196,7 @@ Group StreamGroup(std::vector<Tri> stream) {
     PutFirst(stream, kStreamFirst);
     std::map<int, V3> streamNormals = SmoothNormals(stream);
     SpreadGivenNormals(streamNormals, kStreamFirst);
-    Group groupStream = MakeGroup("meshStream", -1, stream, streamNormals, kStreamFirst);
+    Group groupStream = MakeGroup("meshStream", nullptr, stream, streamNormals, kStreamFirst);
     for (size_t k = 3; k < groupStream.rows.size(); ++k) {
         Row& r = groupStream.rows[k];
         r.u    = r.p.x / 20;

@@ -84,7 +84,7 @@ void FitNormalRange(std::map<int, V3>& normals, double lo, double hi, const std:
     if (!doneLo || !doneHi) Fail("no position can carry a normal at the end of its range");
 }
 
-Group MakeGroup(const char* name, int texture, const std::vector<Tri>& tris, const std::map<int, V3>& normals,
+Group MakeGroup(const char* name, const char* texture, const std::vector<Tri>& tris, const std::map<int, V3>& normals,
                 const std::vector<Row>& given) {
     Group g{name, texture, false, {}};
     for (size_t k = 0; k < tris.size(); ++k)
@@ -96,7 +96,7 @@ Group MakeGroup(const char* name, int texture, const std::vector<Tri>& tris, con
     return g;
 }
 
-Group SmoothGroup(const char* name, int texture, std::vector<Tri>& tris, const std::vector<Row>& given, double nyLo,
+Group SmoothGroup(const char* name, const char* texture, std::vector<Tri>& tris, const std::vector<Row>& given, double nyLo,
                   double nyHi) {
     PutFirst(tris, given);
     std::map<int, V3> normals = SmoothNormals(tris);

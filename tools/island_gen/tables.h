@@ -13,7 +13,7 @@ struct Row {
 };
 struct Group {
     const char*      name;
-    int              texture;
+    const char*      texture;   // the texture's file name, or null for none
     bool             flat;
     std::vector<Row> rows;
 };

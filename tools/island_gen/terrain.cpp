@@ -185,7 +185,7 @@ Group TerrainGroup(std::vector<Tri> terrain) {
     // One normal per position; the image laid once over the island, every triangle shifted
     // by a whole turn of v (invisible with repeat) so most corners that recur carry
     // different coordinates.
-    Group groupTerrain = SmoothGroup("meshTerrain", 0, terrain, kTerrainFirst, 0.2234, 1);
+    Group groupTerrain = SmoothGroup("meshTerrain", "Mapping256.bmp", terrain, kTerrainFirst, 0.2234, 1);
     {
         std::vector<int> shift(terrain.size(), 0);
         auto mixedCount = [&]() {

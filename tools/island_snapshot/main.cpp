@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/window_proc.h"
-#include "platform/platform_fake.h"
+#include "render/campfire.h"
+#include "platform/fake/fake.h"
 #include "render/frame.h"
 #include "render/scene_setup.h"
 #include "tools/common/offscreen_gl.h"

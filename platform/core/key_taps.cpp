@@ -1,5 +1,5 @@
 // key_taps.cpp — the rules of key_taps.h.
-#include "platform/key_taps.h"
+#include "platform/core/key_taps.h"
 
 namespace {
 

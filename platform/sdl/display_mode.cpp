@@ -1,7 +1,7 @@
-// sdl_display_mode.cpp — the fullscreen display mode under SDL: an exact mode made
+// display_mode.cpp — the fullscreen display mode under SDL: an exact mode made
 // through a fullscreen window that the next pop-up window of that size takes over,
-// and given back when the program restores it (or a fault ends it: sdl_signals.cpp).
-#include "platform/sdl_layer.h"
+// and given back when the program restores it (or a fault ends it: signals.cpp).
+#include "platform/sdl/layer.h"
 
 namespace sdl {
 namespace {

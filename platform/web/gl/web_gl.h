@@ -2,10 +2,10 @@
 // WebGL 2, which has none of it: no display lists, no immediate mode, no matrix stacks,
 // no fixed-function lighting, texturing or alpha test.
 //
-// The layer is two halves. The front (web_gl_state.cpp, web_gl_lists.cpp) keeps GL's
+// The layer is two halves. The front (state.cpp, lists.cpp) keeps GL's
 // state as GL 1.1 specifies it for exactly the calls the program makes, records
 // display lists and turns every primitive into a batch of vertices with the state it
-// is drawn in. The device (web_gl_device.cpp) owns the WebGL objects: one shader that
+// is drawn in. The device (device.cpp) owns the WebGL objects: one shader that
 // does GL's per-vertex lighting (up to eight lights, positional or directional, with
 // colour material), the texture environment and the alpha test, the lists' vertex
 // buffers and the textures. The GL entry points are the front's, and the front needs

@@ -1,4 +1,4 @@
-// web_gl_device.cpp — the WebGL 2 half of the web GL layer: one shader that does what
+// device.cpp — the WebGL 2 half of the web GL layer: one shader that does what
 // GL 1.1's fixed pipeline does for the program (per-vertex lighting with colour
 // material, the texture environment, the alpha test), the vertex buffers and the
 // textures. WebGL is reached through Emscripten's emscripten_gl* names, since the
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/web_gl.h"
+#include "platform/web/gl/web_gl.h"
 
 namespace webgl {
 

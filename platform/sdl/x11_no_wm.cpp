@@ -1,4 +1,4 @@
-// sdl_x11_no_wm.cpp — fullscreen under SDL3 on an X server with no window manager (a
+// x11_no_wm.cpp — fullscreen under SDL3 on an X server with no window manager (a
 // bare server, a kiosk's): the layer answers the fullscreen requests itself, as a
 // window manager would have.
 //
@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl_layer.h"
+#include "platform/sdl/layer.h"
 
 namespace sdl {
 namespace {

@@ -1,4 +1,4 @@
-// platform_fake.h — control of the scripted platform that the tests link in place of
+// fake.h — control of the scripted platform that the tests link in place of
 // the real one.
 //
 // Every platform call is appended to `calls` as one line of text (name and the

@@ -1,6 +1,6 @@
-// platform_sdl.cpp — the platform layer over SDL2 (Linux and the other Unix systems):
+// backend.cpp — the platform layer over SDL2 (Linux and the other Unix systems):
 // windows, the message queue and its timers, the GL drawable and context, and the
-// clock. The other files of this backend (see sdl_layer.h) hold what each windowing
+// clock. The other files of this backend (see layer.h) hold what each windowing
 // system, the display mode, keys and message boxes need; only they include SDL.
 //
 // SDL has no window classes, device contexts or pixel formats of its own; they are
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/sdl_layer.h"
+#include "platform/sdl/layer.h"
 
 namespace sdl {
 
@@ -155,7 +155,7 @@ bool EnsureVideo() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, kRealVideoDrivers);
     // Closing the window is the program's own decision (a close message), not SDL's.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // Signals are the layer's (sdl_signals.cpp), the same under every SDL.
+    // Signals are the layer's (signals.cpp), the same under every SDL.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     InstallEndingSignals();
     // SDL 2's Wayland windows go wrong with libdecor: 2.26 crashes in the first event

@@ -1,4 +1,4 @@
-// platform_web.cpp — the platform layer in a web browser, over Emscripten's html5.h and
+// backend.cpp — the platform layer in a web browser, over Emscripten's html5.h and
 // a few lines of the page's own JavaScript.
 //
 // The window is the page's canvas (#canvas), its title the page's; there is one at a
@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_taps.h"
+#include "platform/core/key_taps.h"
 #include "platform/platform.h"
-#include "platform/web_gl.h"
+#include "platform/web/gl/web_gl.h"
 
 struct PlatInstanceRec {};
 struct PlatIconRec {};

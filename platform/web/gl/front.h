@@ -1,6 +1,6 @@
-// web_gl_front.h — the GL state that the front half of the web GL layer keeps, shared
-// by its two files: web_gl_state.cpp (settings, matrices, textures, errors) and
-// web_gl_lists.cpp (primitives and display lists).
+// front.h — the GL state that the front half of the web GL layer keeps, shared
+// by its two files: state.cpp (settings, matrices, textures, errors) and
+// lists.cpp (primitives and display lists).
 #pragma once
 
 #include <GL/gl.h>
@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/web_gl.h"
+#include "platform/web/gl/web_gl.h"
 
 namespace webgl {
 

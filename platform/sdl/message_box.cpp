@@ -1,4 +1,4 @@
-// sdl_message_box.cpp — modal message boxes through SDL, each shown from a child
+// message_box.cpp — modal message boxes through SDL, each shown from a child
 // process of the layer's own.
 //
 // SDL shows a box in many ways: SDL 2.26 draws it on X11 in a child it forks, SDL 2.32
@@ -20,7 +20,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/sdl_layer.h"
+#include "platform/sdl/layer.h"
 
 namespace sdl {
 namespace {

@@ -1,4 +1,4 @@
-// sdl_x11.cpp — X11 under SDL: a window that another client destroyed is closed like
+// x11.cpp — X11 under SDL: a window that another client destroyed is closed like
 // one whose close button was pressed, and the errors its requests raise are let pass;
 // a broken connection to the server ends the program instead of the process; GL
 // windows get a visual with exactly the depth buffer the layer wants.
@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "platform/sdl_layer.h"
+#include "platform/sdl/layer.h"
 
 namespace sdl {
 namespace {

@@ -1,4 +1,4 @@
-// sdl_session_bus.cpp — SDL asks for the session bus as it starts. Where no bus runs,
+// session_bus.cpp — SDL asks for the session bus as it starts. Where no bus runs,
 // the D-Bus library would start one of its own for the X display (dbus-launch and a
 // dbus-daemon), which stays behind after the program ends, one pair per display. A
 // program must not leave processes behind, so where no session bus is known the
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/sdl_layer.h"
+#include "platform/sdl/layer.h"
 
 namespace sdl {
 

@@ -1,11 +1,11 @@
-// sdl_wayland.cpp — Wayland under SDL: the probe for a compositor without an input
+// wayland.cpp — Wayland under SDL: the probe for a compositor without an input
 // seat, and the compositors' quirks SDL does not handle itself.
 #include <GL/gl.h>
 #include <dlfcn.h>
 
 #include <cstdlib>
 
-#include "platform/sdl_layer.h"
+#include "platform/sdl/layer.h"
 
 namespace sdl {
 namespace {

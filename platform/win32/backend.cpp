@@ -1,4 +1,4 @@
-// platform_win32.cpp — the platform layer over the Win32 API: every call goes to the
+// backend.cpp — the platform layer over the Win32 API: every call goes to the
 // system service of the same name, with the values the program passes.
 //
 // Two things stand between the program and the system. The program's window procedure
@@ -8,7 +8,7 @@
 // messages the program never looks at). And the system's stock resources, pixel-format
 // and display-mode records are built here from the program's plain ones.
 #include "platform/platform.h"
-#include "platform/key_taps.h"
+#include "platform/core/key_taps.h"
 
 // The program's GL headers are told the calling conventions on the command line, so
 // they need not pull in windows.h; here windows.h defines them itself.

@@ -8,7 +8,7 @@
 // system whenever a window of ours gains the focus.
 #include <bitset>
 
-#include "platform/sdl_layer.h"
+#include "platform/sdl/layer.h"
 
 namespace sdl {
 namespace {

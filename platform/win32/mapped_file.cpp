@@ -1,4 +1,4 @@
-// mapped_file_win32.cpp — read-only whole-file mapping over the Win32 file and mapping
+// mapped_file.cpp — read-only whole-file mapping over the Win32 file and mapping
 // services. A wide name goes to the system as it is, so any name Windows can hold opens.
 #include "platform/platform.h"
 

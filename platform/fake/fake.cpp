@@ -1,6 +1,6 @@
-// platform_fake.cpp — the scripted platform the tests link instead of the SDL one.
+// fake.cpp — the scripted platform the tests link instead of the SDL one.
 // It records every call, fails on demand and hands out messages from a queue.
-#include "platform/platform_fake.h"
+#include "platform/fake/fake.h"
 
 #include <cstdio>
 #include <map>

@@ -1,4 +1,4 @@
-// web_gl_lists.cpp — primitives and display lists of the web GL layer.
+// lists.cpp — primitives and display lists of the web GL layer.
 //
 // A primitive's vertices are drawn at glEnd, or, in a list being compiled, kept with
 // the list's other vertices, which go up to the device as one buffer at glEndList.
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/web_gl_front.h"
+#include "platform/web/gl/front.h"
 
 namespace webgl {
 

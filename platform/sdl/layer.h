@@ -1,15 +1,16 @@
-// sdl_layer.h — what the files of the SDL backend share: the records behind the
+// layer.h — what the files of the SDL backend share: the records behind the
 // seam's handles, the layer's one state, and the helpers each concern offers the
 // others. Only files of this backend include it.
 //
-//   platform_sdl.cpp      the seam: windows, the queue and its timers, GL, the clock
-//   sdl_x11.cpp           X11: windows destroyed from outside, and their late errors
-//   sdl_wayland.cpp       Wayland: the seat probe and the compositors' quirks
-//   sdl_display_mode.cpp  the fullscreen mode
-//   sdl_signals.cpp       signals as a quit, and faults that must give the mode back
-//   sdl_keys.cpp          keys as virtual-key codes, one message per press and release
-//   sdl_message_box.cpp   message boxes, and their helper processes
-//   sdl_session_bus.cpp   doing without a session bus where none runs
+//   backend.cpp        the seam: windows, the queue and its timers, GL, the clock
+//   x11.cpp            X11: windows destroyed from outside, and their late errors
+//   x11_no_wm.cpp      fullscreen on an X server with no window manager
+//   wayland.cpp        Wayland: the seat probe and the compositors' quirks
+//   display_mode.cpp   the fullscreen mode
+//   signals.cpp        signals as a quit, and faults that must give the mode back
+//   keys.cpp           keys as virtual-key codes, one message per press and release
+//   message_box.cpp    message boxes, and their helper processes
+//   session_bus.cpp    doing without a session bus where none runs
 #pragma once
 
 #include <dlfcn.h>
@@ -21,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_taps.h"
+#include "platform/core/key_taps.h"
 #include "platform/platform.h"
 
 struct PlatWindowRec;

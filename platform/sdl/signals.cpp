@@ -1,4 +1,4 @@
-// sdl_signals.cpp — how signals end the program under SDL. A signal that asks the
+// signals.cpp — how signals end the program under SDL. A signal that asks the
 // program to end (SIGTERM, SIGINT, SIGHUP, SIGQUIT and the others whose default is to
 // end the process) is only noted here: the next poll of the queue hands the program
 // a quit, the program leaves through its own teardown, which gives the display mode
@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "platform/sdl_layer.h"
+#include "platform/sdl/layer.h"
 
 namespace sdl {
 namespace {

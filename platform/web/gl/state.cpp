@@ -1,4 +1,4 @@
-// web_gl_state.cpp — the settings, matrices, lights, textures and errors of the web GL
+// state.cpp — the settings, matrices, lights, textures and errors of the web GL
 // layer, as GL 1.1 specifies them for the calls the program makes.
 //
 // Left out, and refused with GL_INVALID_ENUM or GL_INVALID_VALUE: texture levels above
@@ -6,7 +6,7 @@
 // GL_BLEND texture environment, spot lights and attenuation, and any capability or
 // query the program never uses. GL_CLAMP is drawn as clamping to the edge texel: the
 // textures have no border.
-#include "platform/web_gl_front.h"
+#include "platform/web/gl/front.h"
 
 #include <GL/glu.h>
 
