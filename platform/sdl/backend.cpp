@@ -69,37 +69,33 @@ void ApplyGLAttributes(const PixelFormatRequest& request) {
     PreferX11Visual(std::max<int>(kDepthBits, request.depthBits), (request.flags & PFD_DOUBLEBUFFER) != 0);
 }
 
-uint32_t MinimisedWord(const PlatWindowRec& window) {
-    return (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_MINIMIZED) ? 1u << 16 : 0u;
-}
+bool Minimised(const PlatWindowRec& window) { return (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_MINIMIZED) != 0; }
 
 void QueueWindowEvent(const SDL_WindowEvent& event) {
     PlatWindowRec* window = FindWindowById(event.windowID);
     if (!window) return;
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-        const uint32_t size = (static_cast<uint32_t>(event.data1) & 0xFFFF) |
-                              ((static_cast<uint32_t>(event.data2) & 0xFFFF) << 16);
-        Queue(window, WM_SIZE, 0, static_cast<int32_t>(size));
+        g_layer.queue.Post(window, WM_SIZE, 0, PackedSize(event.data1, event.data2));
         break;
     }
     case SDL_WINDOWEVENT_MINIMIZED:
-        Queue(window, WM_ACTIVATE, WA_INACTIVE | (1u << 16), 0);
+        g_layer.queue.Post(window, WM_ACTIVATE, ActivationState(false, true), 0);
         break;
     case SDL_WINDOWEVENT_RESTORED:
-        Queue(window, WM_ACTIVATE, WA_ACTIVE, 0);
+        g_layer.queue.Post(window, WM_ACTIVATE, ActivationState(true, false), 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         g_layer.focus = window;
         ReconcileHeldKeys();
-        Queue(window, WM_ACTIVATE, WA_ACTIVE | MinimisedWord(*window), 0);
+        g_layer.queue.Post(window, WM_ACTIVATE, ActivationState(true, Minimised(*window)), 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         if (g_layer.focus == window) g_layer.focus = nullptr;
-        Queue(window, WM_ACTIVATE, WA_INACTIVE | MinimisedWord(*window), 0);
+        g_layer.queue.Post(window, WM_ACTIVATE, ActivationState(false, Minimised(*window)), 0);
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        Queue(window, WM_CLOSE, 0, 0);
+        g_layer.queue.Post(window, WM_CLOSE, 0, 0);
         break;
     default:
         break;
@@ -119,7 +115,7 @@ void PumpEvents() {
             break;
         case SDL_QUIT:
             // The session asks the program to end: like a closed window.
-            if (!g_layer.windows.empty()) Queue(g_layer.windows.front().get(), WM_CLOSE, 0, 0);
+            if (!g_layer.windows.empty()) g_layer.queue.Post(g_layer.windows.front().get(), WM_CLOSE, 0, 0);
             break;
         default:
             break;
@@ -127,22 +123,12 @@ void PumpEvents() {
     }
     for (const auto& w : g_layer.windows) {
         if (w->gone && !w->closeQueued) {
-            Queue(w.get(), WM_CLOSE, 0, 0);
+            g_layer.queue.Post(w.get(), WM_CLOSE, 0, 0);
             w->closeQueued = true;
         }
     }
 }
 
-// Ticks that fell due while the program was busy become one message, not a backlog.
-void QueueDueTimers() {
-    const uint64_t now = SDL_GetTicks64();
-    for (auto& timer : g_layer.timers) {
-        if (now < timer.dueMs) continue;
-        Queue(timer.window, WM_TIMER, static_cast<uint32_t>(timer.id), 0);
-        timer.dueMs += timer.periodMs;
-        if (timer.dueMs <= now) timer.dueMs = now + timer.periodMs;
-    }
-}
 }  // namespace
 
 bool EnsureVideo() {
@@ -187,10 +173,6 @@ PlatWindowRec* FindWindowById(uint32_t id) {
     return nullptr;
 }
 
-void Queue(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
-    g_layer.queue.push_back({window, message, wParam, lParam});
-}
-
 // sdl2-compat passes every call on to SDL3, which it loads as it is loaded itself, and
 // gives its own versions patch levels from 50 on.
 bool OnSdl3() {
@@ -225,37 +207,14 @@ SDL_Window* CreateGLWindow(const char* title, int x, int y, int width, int heigh
 
 using namespace sdl;
 
-InstanceHandle PlatGetModuleHandle() {
-    static PlatInstanceRec instance;
-    return &instance;
-}
-
 // Registering the class is where the program first needs the display.
 int PlatRegisterClass(const WindowClass* windowClass) {
-    if (!windowClass || !windowClass->className || !windowClass->windowProc) return 0;
-    if (g_layer.classRegistered || !EnsureVideo()) return 0;
-    g_layer.classRegistered = true;
-    g_layer.className       = windowClass->className;
-    g_layer.classProc       = windowClass->windowProc;
-    return 1;
+    if (!windowClass || !windowClass->className || !windowClass->windowProc || !EnsureVideo()) return 0;
+    return g_layer.windowClass.Register(windowClass);
 }
 
 int PlatUnregisterClass(const char* className, InstanceHandle) {
-    if (!g_layer.classRegistered || !className || g_layer.className != className || !g_layer.windows.empty()) return 0;
-    g_layer.classRegistered = false;
-    g_layer.className.clear();
-    g_layer.classProc = nullptr;
-    return 1;
-}
-
-IconHandle PlatLoadIcon(int32_t) {
-    static PlatIconRec icon;
-    return &icon;
-}
-
-CursorHandle PlatLoadCursor(int32_t) {
-    static PlatCursorRec cursor;
-    return &cursor;
+    return g_layer.windowClass.Unregister(className, !g_layer.windows.empty());
 }
 
 int PlatAdjustWindowRect(PlatRect* rect, uint32_t style, uint32_t) {
@@ -271,7 +230,7 @@ int PlatAdjustWindowRect(PlatRect* rect, uint32_t style, uint32_t) {
 
 WindowHandle PlatCreateWindow(uint32_t, const char* className, const char* title, uint32_t style, int32_t x,
                               int32_t y, int32_t width, int32_t height, InstanceHandle) {
-    if (!g_layer.classRegistered || !className || g_layer.className != className || !EnsureVideo()) return nullptr;
+    if (!g_layer.windowClass.Holds(className) || !EnsureVideo()) return nullptr;
     const bool decorated = (style & WS_OVERLAPPEDWINDOW) != 0;
     FrameSize  frame     = decorated ? g_layer.frame : FrameSize{};
     const int  clientWidth  = width - frame.left - frame.right;
@@ -298,7 +257,7 @@ WindowHandle PlatCreateWindow(uint32_t, const char* className, const char* title
     record->sdl           = sdlWindow;
     record->id            = SDL_GetWindowID(sdlWindow);
     record->xid           = X11WindowOf(sdlWindow);
-    record->proc          = g_layer.classProc;
+    record->proc          = g_layer.windowClass.Procedure();
     record->decorated     = decorated;
     record->fullscreen    = fullscreen;
     record->madeWith      = g_layer.pixelFormat;
@@ -353,8 +312,7 @@ int PlatDestroyWindow(WindowHandle handle) {
         SDL_DestroyWindow(window->sdl);
         if (window->gone) SettleXErrors();
     }
-    std::erase_if(g_layer.timers, [handle](const Timer& t) { return t.window == handle; });
-    std::erase_if(g_layer.queue, [handle](const PlatMessage& m) { return m.window == handle; });
+    g_layer.queue.Forget(handle);
     if (g_layer.focus == handle) g_layer.focus = nullptr;
     std::erase_if(g_layer.windows, [handle](const auto& w) { return w.get() == handle; });
     return 1;
@@ -372,18 +330,7 @@ int PlatPeekMessage(PlatMessage* message) {
         *message = {nullptr, WM_QUIT, 1, 0};
         return 1;
     }
-    QueueDueTimers();
-    while (!g_layer.queue.empty()) {
-        const PlatMessage next = g_layer.queue.front();
-        if (g_layer.taps.MustWait(next)) break;
-        g_layer.queue.pop_front();
-        if (RepeatsAHeldKey(next)) continue;
-        g_layer.taps.Delivered(next);
-        *message = next;
-        return 1;
-    }
-    g_layer.taps.QueueFoundEmpty();
-    return 0;
+    return g_layer.queue.Take(message, static_cast<double>(SDL_GetTicks64()));
 }
 
 int PlatTranslateMessage(const PlatMessage*) { return 0; }
@@ -394,29 +341,16 @@ int32_t PlatDispatchMessage(const PlatMessage* message) {
     return window->proc(window, message->message, message->wParam, message->lParam);
 }
 
-// Alt+F4 closes, as the system menu would; everything else needs nothing.
 int32_t PlatDefWindowProc(WindowHandle handle, uint32_t message, uint32_t wParam, int32_t lParam) {
     PlatWindowRec* window = FindWindow(handle);
-    if (!window) return 0;
-    const bool altHeld = (static_cast<uint32_t>(lParam) & (1u << 29)) != 0;
-    if (message == WM_SYSKEYDOWN && wParam == VK_F4 && altHeld) return window->proc(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
-    if (message == WM_SYSCOMMAND && wParam == SC_CLOSE) return window->proc(handle, WM_CLOSE, 0, 0);
-    return 0;
+    return window ? DefaultWindowProc(handle, window->proc, message, wParam, lParam) : 0;
 }
 
-void PlatPostQuitMessage(int32_t exitCode) { Queue(nullptr, WM_QUIT, static_cast<uint32_t>(exitCode), 0); }
+void PlatPostQuitMessage(int32_t exitCode) { g_layer.queue.PostQuit(exitCode); }
 
 uintptr_t PlatSetTimer(WindowHandle handle, uintptr_t timerId, uint32_t periodMs) {
     if (!FindWindow(handle) || timerId == 0 || periodMs == 0) return 0;
-    const uint64_t due = SDL_GetTicks64() + periodMs;
-    for (auto& timer : g_layer.timers) {
-        if (timer.window == handle && timer.id == timerId) {
-            timer.periodMs = periodMs;
-            timer.dueMs    = due;
-            return timerId;
-        }
-    }
-    g_layer.timers.push_back({handle, timerId, periodMs, due});
+    g_layer.queue.SetTimer(handle, timerId, periodMs, static_cast<double>(SDL_GetTicks64()));
     return timerId;
 }
 
@@ -523,15 +457,11 @@ int PlatSwapBuffers(DeviceContextHandle dc) {
 }
 
 int PlatQueryPerformanceCounter(int64_t* counter) {
-    if (!counter) return 0;
-    *counter = static_cast<int64_t>(SDL_GetPerformanceCounter());
-    return 1;
+    return AnswerClock(counter, static_cast<int64_t>(SDL_GetPerformanceCounter()));
 }
 
 int PlatQueryPerformanceFrequency(int64_t* frequency) {
-    if (!frequency) return 0;
-    *frequency = static_cast<int64_t>(SDL_GetPerformanceFrequency());
-    return 1;
+    return AnswerClock(frequency, static_cast<int64_t>(SDL_GetPerformanceFrequency()));
 }
 
 // SDL has no system fonts; the program draws its own glyphs.

@@ -1,4 +1,4 @@
-// sdl_keys.cpp — SDL's key events as the program's key messages: virtual-key codes,
+// keys.cpp — SDL's key events as the program's key messages: virtual-key codes,
 // system keys, and the previous-state bit that says a key-down repeats a held key.
 //
 // SDL's own repeat flag does not survive a rebuilt window: SDL forgets the keys that
@@ -6,14 +6,10 @@
 // the new window as fresh presses, so a held F1 would rebuild again and again. The
 // layer keeps its own record of held keys across windows, and checks it with the
 // system whenever a window of ours gains the focus.
-#include <bitset>
-
 #include "platform/sdl/layer.h"
 
 namespace sdl {
 namespace {
-
-std::bitset<256> held;   // by virtual-key code
 
 // Virtual-key codes by the key's symbol, so that letters follow the keyboard layout;
 // keys whose symbol is no Latin letter or digit fall back to their position.
@@ -93,30 +89,21 @@ void QueueKey(const SDL_KeyboardEvent& event) {
     if (!window) return;
     const uint32_t virtualKey = VirtualKeyFor(event.keysym);
     if (!virtualKey) return;
-    const bool down     = event.type == SDL_KEYDOWN;
-    const bool wasDown  = held.test(virtualKey) || event.repeat;
-    held.set(virtualKey, down);
-    const bool system = IsSystemKey(virtualKey, event.keysym.mod);
-    uint32_t   message;
-    if (down) {
-        message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    } else {
-        message = system ? WM_SYSKEYUP : WM_KEYUP;
-    }
-    // Repeat count 1, the scan code, the Alt state, the previous state and the transition.
-    uint32_t info = 1u | ((static_cast<uint32_t>(event.keysym.scancode) & 0xFF) << 16);
-    if (event.keysym.mod & KMOD_ALT) info |= 1u << 29;
-    if (!down || wasDown) info |= 1u << 30;
-    if (!down) info |= 1u << 31;
-    Queue(window, message, virtualKey, static_cast<int32_t>(info));
+    const KeyEvent key{virtualKey,
+                       event.type == SDL_KEYDOWN,
+                       event.repeat != 0,
+                       (event.keysym.mod & KMOD_ALT) != 0,
+                       IsSystemKey(virtualKey, event.keysym.mod),
+                       static_cast<uint8_t>(event.keysym.scancode & 0xFF)};
+    g_layer.queue.Post(g_layer.heldKeys.MessageFor(window, key));
 }
 
 // A key released while no window of ours had the focus sent its release elsewhere.
 // Only the X server can say which held keys are still down; Wayland compositors send
 // a newly focused window no presses for keys already down, so there none is held.
 void ReconcileHeldKeys() {
-    for (uint32_t key = 0; key < held.size(); ++key)
-        if (held.test(key) && !X11KeyIsDown(key)) held.reset(key);
+    for (uint32_t key = 0; key < 256; ++key)
+        if (g_layer.heldKeys.IsHeld(key) && !X11KeyIsDown(key)) g_layer.heldKeys.Forget(key);
 }
 
 }  // namespace sdl

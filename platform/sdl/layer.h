@@ -17,12 +17,10 @@
 
 #include <SDL.h>
 
-#include <deque>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "platform/core/key_taps.h"
+#include "platform/core/window_services.h"
 #include "platform/platform.h"
 
 struct PlatWindowRec;
@@ -49,36 +47,22 @@ struct PlatGLContextRec {
     SDL_GLContext context = nullptr;
 };
 
-struct PlatInstanceRec {};
-struct PlatIconRec {};
-struct PlatCursorRec {};
-
 namespace sdl {
-
-struct Timer {
-    WindowHandle window;
-    uintptr_t    id;
-    uint32_t     periodMs;
-    uint64_t     dueMs;
-};
 
 struct FrameSize {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 struct Layer {
-    bool        videoReady = false;
-    bool        videoFailed = false;
-    bool        classRegistered = false;
-    std::string className;
-    WindowProc  classProc = nullptr;
+    bool            videoReady  = false;
+    bool            videoFailed = false;
+    WindowClassSlot windowClass;
 
     std::vector<std::unique_ptr<PlatWindowRec>>    windows;
     std::vector<std::unique_ptr<PlatGLContextRec>> contexts;
-    std::deque<PlatMessage>                        queue;
-    std::vector<Timer>                             timers;
+    MessageQueue                                   queue;
     WindowHandle                                   focus = nullptr;
-    KeyTaps                                        taps;
+    HeldKeys                                       heldKeys;
 
     PixelFormatRequest pixelFormat{};
 
@@ -110,7 +94,6 @@ extern Layer g_layer;
 bool           EnsureVideo();
 PlatWindowRec* FindWindow(WindowHandle handle);
 PlatWindowRec* FindWindowById(uint32_t id);
-void           Queue(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
 SDL_Window*    CreateGLWindow(const char* title, int x, int y, int width, int height, Uint32 flags);
 
 // X11. Xlib and GLX as SDL loads them: linked into SDL 2, opened by SDL3 at run time.

@@ -23,17 +23,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <deque>
-#include <string>
-#include <vector>
-
-#include "platform/core/key_taps.h"
+#include "platform/core/window_services.h"
 #include "platform/platform.h"
 #include "platform/web/gl/web_gl.h"
 
-struct PlatInstanceRec {};
-struct PlatIconRec {};
-struct PlatCursorRec {};
 struct PlatDeviceRec {
     WindowHandle window;
 };
@@ -46,21 +39,11 @@ struct PlatWindowRec {
 
 namespace {
 
-struct Timer {
-    uintptr_t id;
-    double    periodMs;
-    double    dueMs;
-};
-
 struct Layer {
-    bool                    classRegistered = false;
-    std::string             className;
-    WindowProc              classProc = nullptr;
-    PlatWindowRec*          window    = nullptr;
-    std::vector<Timer>      timers;
-    std::deque<PlatMessage> queue;
-    KeyTaps                 taps;
-    bool                    held[256]    = {};
+    WindowClassSlot         windowClass;
+    PlatWindowRec*          window = nullptr;
+    MessageQueue            queue;
+    HeldKeys                heldKeys;
     bool                    presented    = true;   // since the last empty poll
     bool                    hidden       = false;
     bool                    leavingByUs  = false;
@@ -133,7 +116,7 @@ EM_JS(int, JsConfirm, (const char* text), { return window.confirm(UTF8ToString(t
 EM_JS(int, JsPageHidden, (), { return document.hidden ? 1 : 0; });
 
 void Queue(uint32_t message, uint32_t wParam, int32_t lParam) {
-    if (g.window) g.queue.push_back({g.window, message, wParam, lParam});
+    if (g.window) g.queue.Post(g.window, message, wParam, lParam);
 }
 
 constexpr uint32_t kVkF1 = VK_F1;
@@ -141,18 +124,14 @@ constexpr uint32_t kVkF1 = VK_F1;
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     const uint32_t key = event->keyCode;
     if (key == 0 || key > 255) return EM_FALSE;
-    const bool down    = type == EMSCRIPTEN_EVENT_KEYDOWN;
-    const bool wasDown = g.held[key] || event->repeat;
-    g.held[key]        = down;
+    const bool     down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    const KeyEvent press{key, down, event->repeat != 0, event->altKey != 0,
+                         key == VK_MENU || key == VK_F10 || (event->altKey && !event->ctrlKey), 0};
     // F1 asks for fullscreen while the user's press still counts as theirs.
-    if (down && !wasDown && key == kVkF1 && g.window && JsFullscreenState() == 0) JsRequestFullscreen();
-    const bool system = key == VK_MENU || key == VK_F10 || (event->altKey && !event->ctrlKey);
-    uint32_t   message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    uint32_t   info    = 1u;
-    if (event->altKey) info |= 1u << 29;
-    if (!down || wasDown) info |= 1u << 30;
-    if (!down) info |= 1u << 31;
-    Queue(message, key, static_cast<int32_t>(info));
+    if (down && !press.systemRepeat && !g.heldKeys.IsHeld(key) && key == kVkF1 && g.window && JsFullscreenState() == 0)
+        JsRequestFullscreen();
+    const PlatMessage message = g.heldKeys.MessageFor(g.window, press);
+    if (g.window) g.queue.Post(message);
     // The browser's own use of a key (help, scrolling, find) is kept only for keys
     // with Ctrl or Meta, so that its shortcuts still work.
     return !(event->ctrlKey || event->metaKey);
@@ -166,17 +145,13 @@ EM_BOOL OnFullscreenChange(int, const EmscriptenFullscreenChangeEvent* event, vo
     }
     // The browser ended fullscreen (its Esc): the user ending it, as F1 would.
     Queue(WM_KEYDOWN, kVkF1, 1);
-    Queue(WM_KEYUP, kVkF1, static_cast<int32_t>(1u | 1u << 30 | 1u << 31));
+    Queue(WM_KEYUP, kVkF1, static_cast<int32_t>(1u | kKeyWasDown | kKeyIsReleased));
     return EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     g.hidden = event->hidden;
-    if (event->hidden) {
-        Queue(WM_ACTIVATE, WA_INACTIVE | (1u << 16), 0);
-    } else {
-        Queue(WM_ACTIVATE, WA_ACTIVE, 0);
-    }
+    Queue(WM_ACTIVATE, ActivationState(!event->hidden, event->hidden), 0);
     return EM_FALSE;
 }
 
@@ -190,53 +165,21 @@ void ListenOnce() {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
 }
 
-void QueueDueTimers() {
-    const double now = emscripten_get_now();
-    for (Timer& timer : g.timers) {
-        if (now < timer.dueMs) continue;
-        Queue(WM_TIMER, static_cast<uint32_t>(timer.id), 0);
-        timer.dueMs += timer.periodMs;
-        if (timer.dueMs <= now) timer.dueMs = now + timer.periodMs;
-    }
-}
-
 bool Ours(WindowHandle window) { return window && window == g.window; }
 
 }  // namespace
-
-InstanceHandle PlatGetModuleHandle() {
-    static PlatInstanceRec instance;
-    return &instance;
-}
 
 // The page says that the flight is over; nothing runs after.
 void PlatExitProcess(int32_t exitCode) { emscripten_force_exit(exitCode); }
 
 int PlatRegisterClass(const WindowClass* windowClass) {
-    if (!windowClass || !windowClass->className || !windowClass->windowProc || g.classRegistered) return 0;
+    if (!g.windowClass.Register(windowClass)) return 0;
     ListenOnce();
-    g.classRegistered = true;
-    g.className       = windowClass->className;
-    g.classProc       = windowClass->windowProc;
     return 1;
 }
 
 int PlatUnregisterClass(const char* className, InstanceHandle) {
-    if (!g.classRegistered || !className || g.className != className || g.window) return 0;
-    g.classRegistered = false;
-    g.className.clear();
-    g.classProc = nullptr;
-    return 1;
-}
-
-IconHandle PlatLoadIcon(int32_t) {
-    static PlatIconRec icon;
-    return &icon;
-}
-
-CursorHandle PlatLoadCursor(int32_t) {
-    static PlatCursorRec cursor;
-    return &cursor;
+    return g.windowClass.Unregister(className, g.window != nullptr);
 }
 
 // The canvas has no frame.
@@ -244,19 +187,18 @@ int PlatAdjustWindowRect(PlatRect* rect, uint32_t, uint32_t) { return rect ? 1 :
 
 WindowHandle PlatCreateWindow(uint32_t, const char* className, const char* title, uint32_t, int32_t, int32_t,
                               int32_t width, int32_t height, InstanceHandle) {
-    if (!g.classRegistered || !className || g.className != className || g.window || width <= 0 || height <= 0)
-        return nullptr;
+    if (!g.windowClass.Holds(className) || g.window || width <= 0 || height <= 0) return nullptr;
     JsSetTitle(title ? title : "");
     JsSetCanvasSize(width, height);
     JsCountWindow();
-    auto* window          = new PlatWindowRec{g.classProc, {nullptr}, false};
+    auto* window          = new PlatWindowRec{g.windowClass.Procedure(), {nullptr}, false};
     window->device.window = window;
     g.window              = window;
     if (window->proc(window, WM_CREATE, 0, 0) == -1) {
         PlatDestroyWindow(window);
         return nullptr;
     }
-    Queue(WM_SIZE, 0, static_cast<int32_t>((static_cast<uint32_t>(width) & 0xFFFF) | (static_cast<uint32_t>(height) << 16)));
+    Queue(WM_SIZE, 0, PackedSize(width, height));
     return window;
 }
 
@@ -265,7 +207,7 @@ int PlatShowWindow(WindowHandle window, int32_t) {
     const bool was = window->shown;
     window->shown  = true;
     g.hidden       = JsPageHidden();
-    Queue(WM_ACTIVATE, g.hidden ? (WA_INACTIVE | (1u << 16)) : WA_ACTIVE, 0);
+    Queue(WM_ACTIVATE, ActivationState(!g.hidden, g.hidden), 0);
     return was;
 }
 
@@ -276,25 +218,14 @@ WindowHandle PlatGetFocus() { return g.window; }
 int PlatDestroyWindow(WindowHandle window) {
     if (!Ours(window)) return 0;
     window->proc(window, WM_DESTROY, 0, 0);
-    g.timers.clear();
-    std::erase_if(g.queue, [window](const PlatMessage& m) { return m.window == window; });
+    g.queue.Forget(window);
     g.window = nullptr;
     delete window;
     return 1;
 }
 
 int PlatPeekMessage(PlatMessage* message) {
-    QueueDueTimers();
-    while (!g.queue.empty()) {
-        const PlatMessage next = g.queue.front();
-        if (g.taps.MustWait(next)) break;
-        g.queue.pop_front();
-        if (RepeatsAHeldKey(next)) continue;
-        g.taps.Delivered(next);
-        *message = next;
-        return 1;
-    }
-    g.taps.QueueFoundEmpty();
+    if (g.queue.Take(message, emscripten_get_now())) return 1;
     if (!g.presented) JsYield();
     g.presented = false;
     return 0;
@@ -308,25 +239,14 @@ int32_t PlatDispatchMessage(const PlatMessage* message) {
 }
 
 int32_t PlatDefWindowProc(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
-    if (!Ours(window)) return 0;
-    const bool altHeld = (static_cast<uint32_t>(lParam) & (1u << 29)) != 0;
-    if (message == WM_SYSKEYDOWN && wParam == VK_F4 && altHeld) return window->proc(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    if (message == WM_SYSCOMMAND && wParam == SC_CLOSE) return window->proc(window, WM_CLOSE, 0, 0);
-    return 0;
+    return Ours(window) ? DefaultWindowProc(window, window->proc, message, wParam, lParam) : 0;
 }
 
-void PlatPostQuitMessage(int32_t exitCode) { g.queue.push_back({nullptr, WM_QUIT, static_cast<uint32_t>(exitCode), 0}); }
+void PlatPostQuitMessage(int32_t exitCode) { g.queue.PostQuit(exitCode); }
 
 uintptr_t PlatSetTimer(WindowHandle window, uintptr_t timerId, uint32_t periodMs) {
     if (!Ours(window) || timerId == 0 || periodMs == 0) return 0;
-    const double due = emscripten_get_now() + periodMs;
-    for (Timer& timer : g.timers)
-        if (timer.id == timerId) {
-            timer.periodMs = periodMs;
-            timer.dueMs    = due;
-            return timerId;
-        }
-    g.timers.push_back({timerId, static_cast<double>(periodMs), due});
+    g.queue.SetTimer(window, timerId, periodMs, emscripten_get_now());
     return timerId;
 }
 
@@ -432,15 +352,9 @@ int32_t PlatMessageBox(WindowHandle, const char* text, const char* caption, uint
 }
 
 int PlatQueryPerformanceCounter(int64_t* counter) {
-    if (!counter) return 0;
-    *counter = static_cast<int64_t>(emscripten_get_now() * 1000.0);
-    return 1;
+    return AnswerClock(counter, static_cast<int64_t>(emscripten_get_now() * 1000.0));
 }
 
-int PlatQueryPerformanceFrequency(int64_t* frequency) {
-    if (!frequency) return 0;
-    *frequency = 1000000;
-    return 1;
-}
+int PlatQueryPerformanceFrequency(int64_t* frequency) { return AnswerClock(frequency, 1000000); }
 
 int PlatUseFontBitmaps(DeviceContextHandle, uint32_t, uint32_t, uint32_t) { return 0; }

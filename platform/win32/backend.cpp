@@ -8,7 +8,7 @@
 // messages the program never looks at). And the system's stock resources, pixel-format
 // and display-mode records are built here from the program's plain ones.
 #include "platform/platform.h"
-#include "platform/core/key_taps.h"
+#include "platform/core/key_messages.h"
 
 // The program's GL headers are told the calling conventions on the command line, so
 // they need not pull in windows.h; here windows.h defines them itself.
