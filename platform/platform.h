@@ -154,6 +154,8 @@ struct PixelFormatRequest {
     uint8_t  stencilBits;
     uint8_t  auxBuffers;
     uint8_t  layerType;
+
+    bool operator==(const PixelFormatRequest&) const = default;
 };
 
 struct PlatMessage {

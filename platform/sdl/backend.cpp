@@ -39,13 +39,6 @@ bool OwnsContext(GLContextHandle context) {
                        [context](const auto& c) { return c.get() == context; });
 }
 
-bool SameRequest(const PixelFormatRequest& a, const PixelFormatRequest& b) {
-    return a.version == b.version && a.flags == b.flags && a.pixelType == b.pixelType &&
-           a.colorBits == b.colorBits && a.alphaBits == b.alphaBits && a.accumBits == b.accumBits &&
-           a.depthBits == b.depthBits && a.stencilBits == b.stencilBits && a.auxBuffers == b.auxBuffers &&
-           a.layerType == b.layerType;
-}
-
 void ApplyGLAttributes(const PixelFormatRequest& request) {
     SDL_GL_ResetAttributes();
     int red = 8, green = 8, blue = 8;
@@ -144,13 +137,7 @@ bool EnsureVideo() {
     // Signals are the layer's (signals.cpp), the same under every SDL.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     InstallEndingSignals();
-    // SDL 2's Wayland windows go wrong with libdecor: 2.26 crashes in the first event
-    // dispatch after a window that has shown GL frames is destroyed and another made,
-    // which every F1 does, as libdecor still reports to the freed window; 2.32 waits for
-    // ever in SDL_ShowWindow on kwin 6 when libdecor has no plugin to draw with. Without
-    // it, compositors that offer server-side decorations still draw them; the others
-    // (GNOME, weston) show the window without a frame. SDL3 keeps its frames.
-    if (!OnSdl3()) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+    KeepLibdecorOffWhereItBreaks();
     DoWithoutAbsentSessionBus();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         g_layer.videoFailed = true;
@@ -171,19 +158,6 @@ PlatWindowRec* FindWindowById(uint32_t id) {
     for (const auto& w : g_layer.windows)
         if (w->id == id) return w.get();
     return nullptr;
-}
-
-// sdl2-compat passes every call on to SDL3, which it loads as it is loaded itself, and
-// gives its own versions patch levels from 50 on.
-bool OnSdl3() {
-    static const bool sdl3 = [] {
-        SDL_version linked;
-        SDL_GetVersion(&linked);
-        void* library = dlopen("libSDL3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        if (library) dlclose(library);
-        return library != nullptr || linked.patch >= 50;
-    }();
-    return sdl3;
 }
 
 // The program asks for a depth buffer of at least so many bits, and a 16-bit one draws
@@ -395,13 +369,13 @@ int PlatChoosePixelFormat(DeviceContextHandle dc, const PixelFormatRequest* requ
     if ((request->flags & needed) != needed || request->pixelType != PFD_TYPE_RGBA ||
         request->layerType != PFD_MAIN_PLANE)
         return 0;
-    return SameRequest(*request, window->madeWith) ? 1 : 0;
+    return *request == window->madeWith ? 1 : 0;
 }
 
 int PlatSetPixelFormat(DeviceContextHandle dc, int format, const PixelFormatRequest* request) {
     PlatWindowRec* window = FindDevice(dc);
     if (!window || !request || format != 1 || dc->pixelFormat != 0) return 0;
-    if (!SameRequest(*request, window->madeWith)) return 0;
+    if (*request != window->madeWith) return 0;
     dc->pixelFormat = format;
     return 1;
 }

@@ -2,15 +2,20 @@
 // seam's handles, the layer's one state, and the helpers each concern offers the
 // others. Only files of this backend include it.
 //
-//   backend.cpp        the seam: windows, the queue and its timers, GL, the clock
-//   x11.cpp            X11: windows destroyed from outside, and their late errors
-//   x11_no_wm.cpp      fullscreen on an X server with no window manager
-//   wayland.cpp        Wayland: the seat probe and the compositors' quirks
-//   display_mode.cpp   the fullscreen mode
-//   signals.cpp        signals as a quit, and faults that must give the mode back
-//   keys.cpp           keys as virtual-key codes, one message per press and release
-//   message_box.cpp    message boxes, and their helper processes
-//   session_bus.cpp    doing without a session bus where none runs
+//   backend.cpp              the seam: windows, the queue and its timers, GL, the clock
+//   x11.cpp                  X11: windows destroyed from outside, and their late errors
+//   wayland_seat.cpp         Wayland: the probe for a compositor without an input seat
+//   wayland_fullscreen.cpp   the compositors' fullscreen quirks
+//   display_mode.cpp         the fullscreen mode
+//   signals.cpp              signals as a quit, and faults that must give the mode back
+//   keys.cpp                 keys as virtual-key codes, one message per press and release
+//   message_box.cpp          message boxes, and their helper processes
+//   session_bus.cpp          doing without a session bus where none runs
+// and the workarounds for some versions of SDL only, each over a range of versions:
+//   sdl_version.cpp          which SDL answers
+//   wayland_libdecor.cpp     SDL 2 itself on Wayland: libdecor off
+//   xkb_guards.cpp           SDL 2 itself on Wayland: xkbcommon called too early
+//   x11_no_wm.cpp            SDL3 on X11 with no window manager: fullscreen answered
 #pragma once
 
 #include <dlfcn.h>
@@ -114,8 +119,17 @@ void          PreferX11Visual(int depthBits, bool doubleBuffered);
 bool          X11KeyIsDown(uint32_t virtualKey);   // false where unknown or not on X11
 void          StandInForWindowManager();   // SDL3 with no window manager: fullscreen requests answered
 
-// SDL itself: whether SDL3 lies under the SDL2 name.
+// Which SDL answers (sdl_version.cpp): the linked version within a range, both ends
+// included; SDL3 under the SDL 2 name (sdl2-compat); SDL 2 itself.
+struct SdlVersion {
+    int major, minor, patch;
+};
+constexpr SdlVersion kLastSdl2        = {2, 32, 49};
+constexpr SdlVersion kFirstSdl2Compat = {2, 32, 50};
+bool LinkedSdlIn(SdlVersion first, SdlVersion last);
 bool OnSdl3();
+bool OnSdl2Itself();
+void KeepLibdecorOffWhereItBreaks();   // wayland_libdecor.cpp
 
 // Wayland.
 bool OnWayland();
