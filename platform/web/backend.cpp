@@ -90,6 +90,7 @@ EM_JS(void, JsCountWindow, (), { Module.islandWindows = (Module.islandWindows ||
 
 EM_ASYNC_JS(void, JsNextAnimationFrame, (), {
     Module.islandFrames = (Module.islandFrames || 0) + 1;
+    if (Module.islandFit) Module.islandFit();
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
 
@@ -99,10 +100,18 @@ EM_ASYNC_JS(void, JsYield, (), {
 
 EM_JS(void, JsSetTitle, (const char* title), { document.title = UTF8ToString(title); });
 
+// The window's client size is the program's; the canvas's drawing buffer is the page's
+// to size (Module.islandFit: the picture's size on the screen, in the screen's pixels),
+// and the GL layer scales the program's viewport onto it.
 EM_JS(void, JsSetCanvasSize, (int width, int height), {
     var canvas = document.getElementById("canvas");
-    canvas.width = width;
-    canvas.height = height;
+    Module.islandClient = [width, height];
+    if (Module.islandFit) {
+        Module.islandFit();
+    } else {
+        canvas.width = width;
+        canvas.height = height;
+    }
 });
 
 EM_JS(void, JsShowCursor, (int shown), {
@@ -132,9 +141,26 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
         JsRequestFullscreen();
     const PlatMessage message = g.heldKeys.MessageFor(g.window, press);
     if (g.window) g.queue.Post(message);
-    // The browser's own use of a key (help, scrolling, find) is kept only for keys
-    // with Ctrl or Meta, so that its shortcuts still work.
-    return !(event->ctrlKey || event->metaKey);
+    // The page takes only the keys the flight is flown with, and the browser keeps the
+    // rest (reload, its tools, tab focus, find) and every key with Ctrl or Meta.
+    const bool flown = key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN || key == 'Q' ||
+                       key == 'A' || key == VK_F1 || key == VK_ESCAPE;
+    return flown && !(event->ctrlKey || event->metaKey);
+}
+
+// Keys held while the page loses the focus are released elsewhere, and never reach it:
+// each is let go here, as the desktop does when its window loses the focus.
+void ReleaseHeldKeys() {
+    for (uint32_t key = 0; key < 256; ++key)
+        if (g.heldKeys.IsHeld(key)) {
+            const PlatMessage message = g.heldKeys.MessageFor(g.window, {key, false, false, false, false, 0});
+            if (g.window) g.queue.Post(message);
+        }
+}
+
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+    ReleaseHeldKeys();
+    return EM_FALSE;
 }
 
 EM_BOOL OnFullscreenChange(int, const EmscriptenFullscreenChangeEvent* event, void*) {
@@ -151,6 +177,7 @@ EM_BOOL OnFullscreenChange(int, const EmscriptenFullscreenChangeEvent* event, vo
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     g.hidden = event->hidden;
+    if (event->hidden) ReleaseHeldKeys();
     Queue(WM_ACTIVATE, ActivationState(!event->hidden, event->hidden), 0);
     return EM_FALSE;
 }
@@ -163,14 +190,20 @@ void ListenOnce() {
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnFullscreenChange);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
 }
 
 bool Ours(WindowHandle window) { return window && window == g.window; }
 
 }  // namespace
 
-// The page says that the flight is over; nothing runs after.
-void PlatExitProcess(int32_t exitCode) { emscripten_force_exit(exitCode); }
+// The page says that the flight is over; nothing runs after, and every key is the
+// browser's again (F5 reloads).
+void PlatExitProcess(int32_t exitCode) {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_force_exit(exitCode);
+}
 
 int PlatRegisterClass(const WindowClass* windowClass) {
     if (!g.windowClass.Register(windowClass)) return 0;
@@ -190,6 +223,7 @@ WindowHandle PlatCreateWindow(uint32_t, const char* className, const char* title
     if (!g.windowClass.Holds(className) || g.window || width <= 0 || height <= 0) return nullptr;
     JsSetTitle(title ? title : "");
     JsSetCanvasSize(width, height);
+    webgl::SetClientSize(width, height);
     JsCountWindow();
     auto* window          = new PlatWindowRec{g.windowClass.Procedure(), {nullptr}, false};
     window->device.window = window;

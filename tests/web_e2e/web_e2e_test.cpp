@@ -2,7 +2,9 @@
 // its first picture is the snapshot tool's picture of the starting pose, F1 goes to
 // fullscreen and back (and the browser's own way out of fullscreen counts), a refused
 // fullscreen asks the program's question with either answer taken, Esc ends the flight
-// and the page says so, and a texture the page cannot fetch is drawn without.
+// and the page says so and gives the keys back, a texture the page cannot fetch is drawn
+// without, the picture fits a phone in the screen's own pixels and a finger flies it,
+// and a key held while the page loses the focus is let go.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -24,6 +26,8 @@ constexpr char kFirstTitle[]  = "ZORV ---- Zorvane";
 constexpr char kToggleTitle[] = "Vurn's OpenGL Framework";
 constexpr int  kF1            = 0x70;
 constexpr int  kEscape        = 0x1B;
+constexpr int  kF5            = 0x74;
+constexpr int  kRight         = 0x27;
 
 // Pixels may differ on triangle edges (WebGL rasterises them a little differently)
 // and where the campfire's frame has moved on: at most 1 in 100, by more than 2.5%.
@@ -114,6 +118,59 @@ protected:
         EXPECT_LE(differing, static_cast<size_t>(kPixelBudget * static_cast<double>(shown.size() / 3)));
     }
 
+    std::vector<uint8_t> Picture() {
+        int                  width = 0, height = 0;
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(page_.ReadCanvas(&width, &height, &rgb)) << page_.Console();
+        return rgb;
+    }
+
+    // The share of pixels that changed between two pictures of one size.
+    double Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        EXPECT_EQ(a.size(), b.size());
+        return a.empty() ? 0 : static_cast<double>(DifferingPixels(a, b)) / static_cast<double>(a.size() / 3);
+    }
+
+    // Whether the picture comes to differ from `from` in more than `share` of its pixels.
+    // It is watched for as long as a slow machine may need: how far the view goes in a
+    // given time depends on the frames drawn in it.
+    bool ComesToDiffer(const std::vector<uint8_t>& from, double share) {
+        for (int tries = 0; tries < 150; ++tries) {
+            if (Changed(from, Picture()) > share) return true;
+            usleep(100000);
+        }
+        return false;
+    }
+
+    // Whether the program shows `count` frames more.
+    bool DrawsFrames(int count) {
+        const Json shown = page_.Evaluate("Module.islandFrames");
+        return shown.is_number() &&
+               page_.WaitUntil("Module.islandFrames >= " + std::to_string(shown.get<int>() + count));
+    }
+
+    // A finger on the page, at CSS pixels from the top left of the viewport.
+    void Touch(const std::string& type, double x, double y) {
+        const Json points = type == "touchEnd" ? Json::array() : Json::array({{{"x", x}, {"y", y}, {"id", 1}}});
+        ASSERT_FALSE(page_.Call("Input.dispatchTouchEvent", {{"type", type}, {"touchPoints", points}}).is_null());
+    }
+
+    // The centre of an element, in CSS pixels.
+    std::pair<double, double> Centre(const std::string& selector) {
+        const Json at = page_.Evaluate("(r => [r.x + r.width / 2, r.y + r.height / 2])(document.querySelector(" +
+                                       Quoted(selector) + ").getBoundingClientRect())");
+        EXPECT_TRUE(at.is_array()) << page_.Console();
+        return at.is_array() ? std::make_pair(at[0].get<double>(), at[1].get<double>()) : std::make_pair(0.0, 0.0);
+    }
+
+    void Screen(int width, int height, double ratio, bool phone) {
+        ASSERT_FALSE(page_.Call("Emulation.setDeviceMetricsOverride", {{"width", width}, {"height", height},
+                                                                       {"deviceScaleFactor", ratio}, {"mobile", phone}})
+                         .is_null());
+        ASSERT_FALSE(page_.Call("Emulation.setTouchEmulationEnabled", {{"enabled", phone}, {"maxTouchPoints", 5}})
+                         .is_null());
+    }
+
     std::string State() {
         return page_.Evaluate("[document.title, !!document.fullscreenElement, Module.islandFullscreen]").dump() + "\n" +
                page_.Console();
@@ -181,6 +238,13 @@ TEST_F(WebViewer, F1TogglesFullscreenTheBrowsersEscLeavesItAndEscEndsTheFlight) 
 
     ASSERT_TRUE(page_.Tap("Escape", kEscape));
     ExpectEnded(0);
+    EXPECT_EQ(page_.Console().find("ExitStatus"), std::string::npos) << "the end is no error";
+
+    // Every key is the browser's again: F5 reloads, and the flight starts anew.
+    ASSERT_FALSE(page_.Evaluate("window.islandBeforeReload = true").is_null());
+    ASSERT_TRUE(page_.Tap("F5", kF5));
+    EXPECT_TRUE(page_.WaitUntil("window.islandBeforeReload === undefined && document.title === " + Quoted(kFirstTitle)))
+        << State();
 }
 
 TEST_F(WebViewer, ARefusedFullscreenAsksWhetherToGoOnWindowed) {
@@ -209,6 +273,56 @@ TEST_F(WebViewer, ATextureThePageCannotFetchIsDrawnWithout) {
     // The sand lies under much of the picture, so the textured picture is far from it.
     EXPECT_GT(DifferingPixels(shown, Snapshot(ISLAND_BINARY_DIR)), shown.size() / 3 / 10);
     EXPECT_TRUE(page_.Evaluate("Module.islandExitStatus === undefined").get<bool>());
+}
+
+TEST_F(WebViewer, ThePictureFitsEachScreenInItsOwnPixelsAndAFingerFliesIt) {
+    ASSERT_NO_FATAL_FAILURE(Open(ISLAND_WEB_BUILD_DIR));
+    ASSERT_NO_FATAL_FAILURE(Screen(1024, 768, 2, false));
+    EXPECT_TRUE(page_.WaitUntil("Module.canvas.width === 1280 && Module.canvas.height === 960"))
+        << page_.Evaluate("[Module.canvas.width, Module.canvas.height, devicePixelRatio, innerWidth, innerHeight]") << State();
+
+    // A phone held upright, three pixels to the CSS pixel: the picture as wide as the
+    // screen allows, still 4:3, its buffer in the phone's pixels.
+    ASSERT_NO_FATAL_FAILURE(Screen(390, 844, 3, true));
+    EXPECT_TRUE(page_.WaitUntil("(r => r.width <= 390 && r.width > 300 && Math.abs(r.width * 3 / 4 - r.height) < 1 &&"
+                                " Module.canvas.width === Math.round(r.width * 3))(Module.canvas.getBoundingClientRect())"))
+        << page_.Evaluate("[Module.canvas.width, Module.canvas.height, Module.canvas.style.width]") << State();
+    const auto [x, y] = Centre("#canvas");
+    ASSERT_NO_FATAL_FAILURE(Touch("touchStart", x, y));
+    ASSERT_NO_FATAL_FAILURE(Touch("touchEnd", x, y));
+    EXPECT_TRUE(page_.Evaluate("document.body.classList.contains('touch')").get<bool>()) << "the buttons show";
+
+    // Thrust held on its button carries the camera towards the island.
+    const std::vector<uint8_t> before = Picture();
+    const auto [qx, qy]                = Centre("#buttons button[data-key='81']");
+    ASSERT_NO_FATAL_FAILURE(Touch("touchStart", qx, qy));
+    EXPECT_TRUE(ComesToDiffer(before, 0.03)) << "thrust does not move the camera";
+    ASSERT_NO_FATAL_FAILURE(Touch("touchEnd", qx, qy));
+
+    // A finger held to the right of where it went down turns the view.
+    const std::vector<uint8_t> flown = Picture();
+    ASSERT_NO_FATAL_FAILURE(Touch("touchStart", x, y));
+    ASSERT_NO_FATAL_FAILURE(Touch("touchMove", x + 80, y));
+    EXPECT_TRUE(ComesToDiffer(flown, 0.1)) << "the drag does not turn the view";
+    ASSERT_NO_FATAL_FAILURE(Touch("touchEnd", x + 80, y));
+}
+
+TEST_F(WebViewer, AKeyHeldWhileThePageLosesTheFocusIsLetGo) {
+    ASSERT_NO_FATAL_FAILURE(Open(ISLAND_WEB_BUILD_DIR));
+    std::vector<uint8_t> shown;
+    ASSERT_NO_FATAL_FAILURE(WaitForPicture(&shown));
+    ASSERT_FALSE(page_.Call("Input.dispatchKeyEvent", {{"type", "rawKeyDown"}, {"key", "ArrowRight"}, {"code", "ArrowRight"},
+                                                      {"windowsVirtualKeyCode", kRight}})
+                     .is_null());
+    ASSERT_TRUE(ComesToDiffer(shown, 0.05)) << "the held key does not turn the view";
+
+    // The release goes to whatever has the focus now; the page never sees it. Once the
+    // page has drawn a few frames more, the view stands still.
+    ASSERT_FALSE(page_.Evaluate("window.dispatchEvent(new FocusEvent('blur')); 1").is_null());
+    ASSERT_TRUE(DrawsFrames(10));
+    const std::vector<uint8_t> stopped = Picture();
+    ASSERT_TRUE(DrawsFrames(30));
+    EXPECT_LT(Changed(stopped, Picture()), kPixelBudget) << "the view still turns";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // material, the texture environment, the alpha test), the vertex buffers and the
 // textures. WebGL is reached through Emscripten's emscripten_gl* names, since the
 // plain gl* names are the GL 1.1 calls this layer offers.
+#include <emscripten/html5.h>
 #include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
 
@@ -288,9 +289,45 @@ void DeviceTexParameters(uint32_t texture, uint32_t minFilter, uint32_t magFilte
     emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(wrapT));
 }
 
-void DeviceViewport(int x, int y, int width, int height) { emscripten_glViewport(x, y, width, height); }
+namespace {
+
+// The program's window and viewport, and the drawing buffer they are scaled onto.
+struct Scaling {
+    int client[2]   = {0, 0};
+    int viewport[4] = {0, 0, 0, 0};
+    int buffer[2]   = {0, 0};
+} scaling;
+
+// The window is made before its context, and keeps its size across contexts.
+void ApplyViewport() {
+    if (!emscripten_webgl_get_current_context()) return;
+    const Scaling& s  = scaling;
+    const double   sx = s.client[0] > 0 ? double(s.buffer[0]) / s.client[0] : 1;
+    const double   sy = s.client[1] > 0 ? double(s.buffer[1]) / s.client[1] : 1;
+    const auto     at = [](int v, double scale) { return static_cast<GLint>(std::lround(v * scale)); };
+    emscripten_glViewport(at(s.viewport[0], sx), at(s.viewport[1], sy), at(s.viewport[2], sx), at(s.viewport[3], sy));
+}
+
+}  // namespace
+
+void SetClientSize(int width, int height) {
+    scaling.client[0] = width;
+    scaling.client[1] = height;
+    ApplyViewport();
+}
+
+void DeviceViewport(int x, int y, int width, int height) {
+    scaling.viewport[0] = x, scaling.viewport[1] = y, scaling.viewport[2] = width, scaling.viewport[3] = height;
+    ApplyViewport();
+}
 
 void DeviceClear(uint32_t mask, const float color[4], float depth) {
+    int width = 0, height = 0;
+    emscripten_webgl_get_drawing_buffer_size(emscripten_webgl_get_current_context(), &width, &height);
+    if (width != scaling.buffer[0] || height != scaling.buffer[1]) {
+        scaling.buffer[0] = width, scaling.buffer[1] = height;
+        ApplyViewport();
+    }
     emscripten_glClearColor(color[0], color[1], color[2], color[3]);
     emscripten_glClearDepthf(depth);
     emscripten_glClear(mask);
@@ -303,9 +340,8 @@ void DeviceDrawBitmap(int x, int y, int width, int height, const uint8_t* covera
     const GLuint texture = DeviceCreateTexture();
     DeviceTexImage(texture, width, height, true, texels.data());
     DeviceTexParameters(texture, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-    GLint viewport[4];
-    emscripten_glGetIntegerv(GL_VIEWPORT, viewport);
-    DrawState s;
+    const int* viewport = scaling.viewport;
+    DrawState  s;
     s.modelView = s.textureMatrix = Identity();
     // Window coordinates to clip space, over the viewport.
     s.projection      = {2.0f / static_cast<float>(viewport[2]), 0, 0, 0, 0, 2.0f / static_cast<float>(viewport[3]), 0, 0,

@@ -95,7 +95,11 @@ void     DeviceDeleteTexture(uint32_t texture);
 // Level 0 as tightly packed RGB or RGBA bytes, rows bottom first.
 void     DeviceTexImage(uint32_t texture, int width, int height, bool alpha, const uint8_t* pixels);
 void     DeviceTexParameters(uint32_t texture, uint32_t minFilter, uint32_t magFilter, uint32_t wrapS, uint32_t wrapT);
+// The viewport in the program's window coordinates; the device scales it onto the
+// canvas's drawing buffer, which the page sizes in the screen's pixels.
 void     DeviceViewport(int x, int y, int width, int height);
+void     SetClientSize(int width, int height);
+// Clears, after following any change of the drawing buffer's size since the last.
 void     DeviceClear(uint32_t mask, const float color[4], float depth);
 // A bitmap's set pixels in the colour given, its lower left at window (x, y), with
 // neither depth test nor blending.
