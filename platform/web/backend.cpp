@@ -124,6 +124,8 @@ EM_JS(int, JsConfirm, (const char* text), { return window.confirm(UTF8ToString(t
 
 EM_JS(int, JsPageHidden, (), { return document.hidden ? 1 : 0; });
 
+EM_JS(void, JsSay, (const char* text), { document.getElementById("status").textContent = UTF8ToString(text); });
+
 void Queue(uint32_t message, uint32_t wParam, int32_t lParam) {
     if (g.window) g.queue.Post(g.window, message, wParam, lParam);
 }
@@ -194,6 +196,21 @@ void ListenOnce() {
 }
 
 bool Ours(WindowHandle window) { return window && window == g.window; }
+
+// Browsers take a WebGL context back under memory pressure, on a GPU reset or a switch
+// of GPUs, or when too many are live. Its default would be to give none back; the page
+// asks for it again, and meanwhile the flight goes on unseen.
+EM_BOOL OnContextLost(int, const void*, void*) {
+    JsSay("The picture is gone for now: the browser has taken back its graphics context. It comes back "
+          "when the browser gives the context again.");
+    return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void*) {
+    webgl::DeviceRestore();
+    JsSay("");
+    return EM_FALSE;
+}
 
 }  // namespace
 
@@ -341,6 +358,8 @@ GLContextHandle PlatCreateContext(DeviceContextHandle dc) {
         const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE webgl = emscripten_webgl_create_context("#canvas", &attributes);
         if (webgl <= 0) return nullptr;
         g.webgl = webgl;
+        emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, OnContextLost);
+        emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, OnContextRestored);
     }
     if (emscripten_webgl_make_context_current(g.webgl) != EMSCRIPTEN_RESULT_SUCCESS || !webgl::DeviceStart())
         return nullptr;

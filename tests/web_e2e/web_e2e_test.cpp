@@ -214,11 +214,23 @@ protected:
     std::vector<fs::path> folders_;
 };
 
-TEST_F(WebViewer, FirstPictureIsTheStartingPose) {
+TEST_F(WebViewer, FirstPictureIsTheStartingPoseAndComesBackAfterTheBrowserTakesTheContext) {
     ASSERT_NO_FATAL_FAILURE(Open(ISLAND_WEB_BUILD_DIR));
     std::vector<uint8_t> shown;
     ASSERT_NO_FATAL_FAILURE(WaitForPicture(&shown));
-    ExpectLike(shown, Snapshot(ISLAND_BINARY_DIR));
+    const std::vector<uint8_t> snapshot = Snapshot(ISLAND_BINARY_DIR);
+    ExpectLike(shown, snapshot);
+
+    ASSERT_FALSE(page_.Evaluate("Module.islandLoseContext = Module.canvas.getContext('webgl2')"
+                                ".getExtension('WEBGL_lose_context'); Module.islandLoseContext.loseContext(); 1")
+                     .is_null());
+    ASSERT_TRUE(page_.WaitUntil("document.getElementById('status').textContent.includes('graphics context')"))
+        << State();
+    ASSERT_FALSE(page_.Evaluate("Module.islandLoseContext.restoreContext(); 1").is_null());
+    ASSERT_TRUE(page_.WaitUntil("document.getElementById('status').textContent === ''")) << State();
+    ASSERT_TRUE(DrawsFrames(3));
+    ASSERT_NO_FATAL_FAILURE(WaitForPicture(&shown));
+    ExpectLike(shown, snapshot);
 }
 
 TEST_F(WebViewer, F1TogglesFullscreenTheBrowsersEscLeavesItAndEscEndsTheFlight) {

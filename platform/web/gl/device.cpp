@@ -7,8 +7,10 @@
 #include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/web/gl/web_gl.h"
@@ -101,6 +103,53 @@ GLuint   g_program = 0;
 GLuint   g_stream  = 0;   // immediate primitives
 Uniforms g_u{};
 
+// The front names buffers and textures by the device's own handles, and the device
+// keeps what it gave WebGL for each: a context the browser takes back and gives again
+// has none of its objects, and they are made again from these.
+struct BufferRecord {
+    GLuint              name = 0;
+    std::vector<Vertex> vertices;
+};
+struct TextureRecord {
+    GLuint               name = 0;
+    int                  width = 0, height = 0;
+    bool                 alpha = false;
+    std::vector<uint8_t> pixels;
+    uint32_t             parameters[4] = {GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT};
+};
+std::map<uint32_t, BufferRecord>  g_buffers;
+std::map<uint32_t, TextureRecord> g_textures;
+uint32_t                          g_nextHandle = 1;
+
+GLuint TextureName(uint32_t handle) {
+    const auto it = g_textures.find(handle);
+    return it == g_textures.end() ? 0 : it->second.name;
+}
+
+void UploadBuffer(BufferRecord& record) {
+    emscripten_glGenBuffers(1, &record.name);
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, record.name);
+    emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(record.vertices.size() * sizeof(Vertex)),
+                            record.vertices.data(), GL_STATIC_DRAW);
+}
+
+void UploadImage(const TextureRecord& record) {
+    emscripten_glBindTexture(GL_TEXTURE_2D, record.name);
+    const GLenum format = record.alpha ? GL_RGBA : GL_RGB;
+    emscripten_glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), record.width, record.height, 0, format,
+                            GL_UNSIGNED_BYTE, record.pixels.empty() ? nullptr : record.pixels.data());
+}
+
+void UploadParameters(const TextureRecord& record) {
+    // GL_CLAMP has no WebGL form; with no border it samples as clamping to the edge does.
+    const auto wrap = [](uint32_t mode) { return mode == GL_REPEAT ? GL_REPEAT : GL_CLAMP_TO_EDGE; };
+    emscripten_glBindTexture(GL_TEXTURE_2D, record.name);
+    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(record.parameters[0]));
+    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(record.parameters[1]));
+    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(record.parameters[2]));
+    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(record.parameters[3]));
+}
+
 GLuint Compile(GLenum kind, const char* source) {
     const GLuint shader = emscripten_glCreateShader(kind);
     emscripten_glShaderSource(shader, 1, &source, nullptr);
@@ -169,7 +218,7 @@ void Apply(const DrawState& s) {
     emscripten_glUniform1i(g_u.alphaFunc, AlphaFuncIndex(s.alphaFunc));
     emscripten_glUniform1f(g_u.alphaRef, s.alphaRef);
     emscripten_glActiveTexture(GL_TEXTURE0);
-    emscripten_glBindTexture(GL_TEXTURE_2D, s.texture);
+    emscripten_glBindTexture(GL_TEXTURE_2D, TextureName(s.texture));
     emscripten_glUniform1i(g_u.texture, 0);
     Toggle(GL_CULL_FACE, s.cullFace);
     if (s.cullFace) {
@@ -241,19 +290,23 @@ bool DeviceStart() {
 }
 
 uint32_t DeviceUploadVertices(const std::vector<Vertex>& vertices) {
-    GLuint buffer = 0;
-    emscripten_glGenBuffers(1, &buffer);
-    emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
-                            vertices.data(), GL_STATIC_DRAW);
-    return buffer;
+    BufferRecord& record = g_buffers[g_nextHandle];
+    record.vertices      = vertices;
+    UploadBuffer(record);
+    return g_nextHandle++;
 }
 
-void DeviceDeleteVertices(uint32_t buffer) { emscripten_glDeleteBuffers(1, &buffer); }
+void DeviceDeleteVertices(uint32_t buffer) {
+    const auto it = g_buffers.find(buffer);
+    if (it == g_buffers.end()) return;
+    emscripten_glDeleteBuffers(1, &it->second.name);
+    g_buffers.erase(it);
+}
 
 void DeviceDrawBuffer(const DrawState& state, uint32_t mode, uint32_t buffer, size_t first, size_t count,
                       uint32_t carries, const Constants& constants) {
-    Draw(state, mode, buffer, first, count, carries, constants);
+    const auto it = g_buffers.find(buffer);
+    if (it != g_buffers.end()) Draw(state, mode, it->second.name, first, count, carries, constants);
 }
 
 void DeviceDrawVertices(const DrawState& state, uint32_t mode, const Vertex* vertices, size_t count) {
@@ -265,28 +318,32 @@ void DeviceDrawVertices(const DrawState& state, uint32_t mode, const Vertex* ver
 }
 
 uint32_t DeviceCreateTexture() {
-    GLuint texture = 0;
-    emscripten_glGenTextures(1, &texture);
-    return texture;
+    TextureRecord& record = g_textures[g_nextHandle];
+    emscripten_glGenTextures(1, &record.name);
+    return g_nextHandle++;
 }
 
-void DeviceDeleteTexture(uint32_t texture) { emscripten_glDeleteTextures(1, &texture); }
+void DeviceDeleteTexture(uint32_t texture) {
+    const auto it = g_textures.find(texture);
+    if (it == g_textures.end()) return;
+    emscripten_glDeleteTextures(1, &it->second.name);
+    g_textures.erase(it);
+}
 
 void DeviceTexImage(uint32_t texture, int width, int height, bool alpha, const uint8_t* pixels) {
-    emscripten_glBindTexture(GL_TEXTURE_2D, texture);
-    const GLenum format = alpha ? GL_RGBA : GL_RGB;
-    emscripten_glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
-                            pixels);
+    const auto it = g_textures.find(texture);
+    if (it == g_textures.end()) return;
+    TextureRecord& record = it->second;
+    record.width = width, record.height = height, record.alpha = alpha;
+    record.pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * (alpha ? 4 : 3));
+    UploadImage(record);
 }
 
 void DeviceTexParameters(uint32_t texture, uint32_t minFilter, uint32_t magFilter, uint32_t wrapS, uint32_t wrapT) {
-    // GL_CLAMP has no WebGL form; with no border it samples as clamping to the edge does.
-    const auto wrap = [](uint32_t mode) { return mode == GL_REPEAT ? GL_REPEAT : GL_CLAMP_TO_EDGE; };
-    emscripten_glBindTexture(GL_TEXTURE_2D, texture);
-    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
-    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(wrapS));
-    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(wrapT));
+    const auto it = g_textures.find(texture);
+    if (it == g_textures.end()) return;
+    std::copy_n(std::initializer_list<uint32_t>{minFilter, magFilter, wrapS, wrapT}.begin(), 4, it->second.parameters);
+    UploadParameters(it->second);
 }
 
 namespace {
@@ -318,6 +375,18 @@ void SetClientSize(int width, int height) {
 
 void DeviceViewport(int x, int y, int width, int height) {
     scaling.viewport[0] = x, scaling.viewport[1] = y, scaling.viewport[2] = width, scaling.viewport[3] = height;
+    ApplyViewport();
+}
+
+void DeviceRestore() {
+    g_program = 0;
+    if (!DeviceStart()) return;
+    for (auto& [handle, record] : g_buffers) UploadBuffer(record);
+    for (auto& [handle, record] : g_textures) {
+        emscripten_glGenTextures(1, &record.name);
+        UploadImage(record);
+        UploadParameters(record);
+    }
     ApplyViewport();
 }
 

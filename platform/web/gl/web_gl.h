@@ -105,6 +105,10 @@ void     DeviceClear(uint32_t mask, const float color[4], float depth);
 // neither depth test nor blending.
 void     DeviceDrawBitmap(int x, int y, int width, int height, const uint8_t* coverage, const float color[4]);
 
+// Makes the shader, every buffer and every texture again, from the device's records,
+// in a context the browser gave back after taking it (webglcontextrestored).
+void DeviceRestore();
+
 // The context: the page's canvas keeps one WebGL context for its life, so a GL context
 // of the program's is a fresh GL state over it. Reset forgets every list, texture and
 // setting, as a new context would start; Current says whether calls have a context.
