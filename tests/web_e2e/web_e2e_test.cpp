@@ -47,13 +47,14 @@ size_t DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>
 
 std::string Quoted(const std::string& text) { return Json(text).dump(); }
 
-// A copy of a folder's files (or only of its BMPs) without one of them.
+// A copy of a folder's files (or only of its BMPs) without those whose name starts as `left`.
 fs::path CopyWithout(const fs::path& from, const std::string& left, const std::string& name, bool onlyBmps) {
     const fs::path to = fs::temp_directory_path() / name;
     fs::remove_all(to);
     fs::create_directories(to);
     for (const auto& entry : fs::directory_iterator(from))
-        if (entry.is_regular_file() && entry.path().filename() != left && (!onlyBmps || entry.path().extension() == ".bmp"))
+        if (entry.is_regular_file() && !entry.path().filename().string().starts_with(left) &&
+            (!onlyBmps || entry.path().extension() == ".bmp"))
             fs::copy_file(entry.path(), to / entry.path().filename());
     return to;
 }
@@ -220,6 +221,8 @@ TEST_F(WebViewer, FirstPictureIsTheStartingPoseAndComesBackAfterTheBrowserTakesT
     ASSERT_NO_FATAL_FAILURE(WaitForPicture(&shown));
     const std::vector<uint8_t> snapshot = Snapshot(ISLAND_BINARY_DIR);
     ExpectLike(shown, snapshot);
+    EXPECT_EQ(page_.Evaluate("performance.getEntriesByType('resource').filter(r => r.name.endsWith('.bmp.gz')).length"), 9)
+        << "the textures travel gzipped";
 
     ASSERT_FALSE(page_.Evaluate("Module.islandLoseContext = Module.canvas.getContext('webgl2')"
                                 ".getExtension('WEBGL_lose_context'); Module.islandLoseContext.loseContext(); 1")
@@ -317,6 +320,23 @@ TEST_F(WebViewer, ThePictureFitsEachScreenInItsOwnPixelsAndAFingerFliesIt) {
     ASSERT_NO_FATAL_FAILURE(Touch("touchMove", x + 80, y));
     EXPECT_TRUE(ComesToDiffer(flown, 0.1)) << "the drag does not turn the view";
     ASSERT_NO_FATAL_FAILURE(Touch("touchEnd", x + 80, y));
+}
+
+TEST_F(WebViewer, ABrowserWithoutWebGL2IsToldSoAndLoadsNothing) {
+    std::string why;
+    ASSERT_TRUE(server_.Start(ISLAND_WEB_BUILD_DIR, &why)) << why;
+    ASSERT_TRUE(page_.Start(&why)) << why;
+    ASSERT_FALSE(page_.Call("Page.addScriptToEvaluateOnNewDocument",
+                            {{"source", "HTMLCanvasElement.prototype.getContext = (get => function (kind, ...rest) {"
+                                        " return kind === 'webgl2' ? null : get.call(this, kind, ...rest); })"
+                                        "(HTMLCanvasElement.prototype.getContext);"}})
+                     .is_null());
+    ASSERT_TRUE(page_.Navigate(server_.Url("island.html")));
+    EXPECT_TRUE(page_.WaitUntil("document.getElementById('status').textContent.startsWith("
+                                "'This browser cannot fly the island: it lacks a WebGL 2 context')"))
+        << State();
+    EXPECT_EQ(page_.Evaluate("performance.getEntriesByType('resource').some(r => /\\.(js|wasm|bmp|gz)$/.test(r.name))"),
+              false);
 }
 
 TEST_F(WebViewer, AKeyHeldWhileThePageLosesTheFocusIsLetGo) {
