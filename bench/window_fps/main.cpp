@@ -39,7 +39,10 @@ double MeasureRate(bool scene, double seconds) {
         ++frames;
         PlatQueryPerformanceCounter(&now);
     } while (Seconds(start, now, frequency) < seconds);
-    glFinish();
+    // Reading a pixel back waits until every frame is drawn; a browser's glFinish does
+    // not wait for its GPU process.
+    uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     PlatQueryPerformanceCounter(&now);
     return frames / Seconds(start, now, frequency);
 }

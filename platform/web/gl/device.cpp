@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/web/gl/web_gl.h"
@@ -19,70 +21,80 @@ namespace webgl {
 
 namespace {
 
-constexpr char kVertexShader[] = R"(#version 300 es
+// The shaders are written once, with a switch for each part of GL 1.1's pipeline the
+// program may use; each state the program draws in gets its own program, made when that
+// state is first drawn, with the parts it does not use compiled out and its lights
+// unrolled. The switches are #defines given before the text.
+constexpr char kVertexShader[] = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aTexCoord;
 uniform mat4 uModelView, uProjection, uTextureMatrix;
 uniform mat3 uNormalMatrix;
-uniform bool uLighting, uColorMaterial;
 uniform vec4 uSceneAmbient, uMaterialAmbient, uMaterialDiffuse;
-uniform bool uLightOn[8];
 uniform vec4 uLightAmbient[8], uLightDiffuse[8], uLightPosition[8];
 out vec4 vColor;
 flat out vec4 vFlatColor;
 out vec4 vTexCoord;
+vec3 Light(int i, vec4 eye, vec3 n, vec3 ambient, vec3 diffuse) {
+    vec4 p = uLightPosition[i];
+    vec3 l = p.w != 0.0 ? normalize(p.xyz / p.w - eye.xyz / eye.w) : normalize(p.xyz);
+    return uLightAmbient[i].rgb * ambient + max(dot(n, l), 0.0) * uLightDiffuse[i].rgb * diffuse;
+}
 void main() {
     vec4 eye = uModelView * aPosition;
     gl_Position = uProjection * eye;
+#if TEXTURED
     vTexCoord = uTextureMatrix * aTexCoord;
+#else
+    vTexCoord = vec4(0.0, 0.0, 0.0, 1.0);
+#endif
     vec4 color = aColor;
-    if (uLighting) {
-        vec4 ambient = uColorMaterial ? aColor : uMaterialAmbient;
-        vec4 diffuse = uColorMaterial ? aColor : uMaterialDiffuse;
-        // GL 1.1 does not normalise the transformed normal unless asked to.
-        vec3 n = uNormalMatrix * aNormal;
-        vec3 sum = uSceneAmbient.rgb * ambient.rgb;
-        for (int i = 0; i < 8; ++i) {
-            if (!uLightOn[i]) continue;
-            vec4 p = uLightPosition[i];
-            vec3 l = p.w != 0.0 ? normalize(p.xyz / p.w - eye.xyz / eye.w) : normalize(p.xyz);
-            sum += uLightAmbient[i].rgb * ambient.rgb + max(dot(n, l), 0.0) * uLightDiffuse[i].rgb * diffuse.rgb;
-        }
-        color = clamp(vec4(sum, diffuse.a), 0.0, 1.0);
-    }
+#if LIGHTING
+#if COLOR_MATERIAL
+    vec4 ambient = aColor, diffuse = aColor;
+#else
+    vec4 ambient = uMaterialAmbient, diffuse = uMaterialDiffuse;
+#endif
+    // GL 1.1 does not normalise the transformed normal unless asked to.
+    vec3 n = uNormalMatrix * aNormal;
+    vec3 sum = uSceneAmbient.rgb * ambient.rgb;
+    LIGHTS
+    color = clamp(vec4(sum, diffuse.a), 0.0, 1.0);
+#endif
     vColor = color;
     vFlatColor = color;
 }
 )";
 
-constexpr char kFragmentShader[] = R"(#version 300 es
+constexpr char kFragmentShader[] = R"(
 precision highp float;
 in vec4 vColor;
 flat in vec4 vFlatColor;
 in vec4 vTexCoord;
-uniform bool uFlat, uTextured, uTextureHasAlpha, uAlphaTest;
-uniform int uEnvMode;
-uniform int uAlphaFunc;
 uniform float uAlphaRef;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    vec4 c = uFlat ? vFlatColor : vColor;
-    if (uTextured) {
-        vec4 t = texture(uTexture, vTexCoord.xy / vTexCoord.w);
-        if (uEnvMode == 0) c = vec4(c.rgb * t.rgb, uTextureHasAlpha ? c.a * t.a : c.a);
-        else if (uEnvMode == 1) c = vec4(t.rgb, uTextureHasAlpha ? t.a : c.a);
-        else c = vec4(uTextureHasAlpha ? mix(c.rgb, t.rgb, t.a) : t.rgb, c.a);
-    }
-    if (uAlphaTest) {
-        float a = c.a, r = uAlphaRef;
-        bool pass = uAlphaFunc == 7 || (uAlphaFunc == 1 && a < r) || (uAlphaFunc == 2 && a == r) ||
-                    (uAlphaFunc == 3 && a <= r) || (uAlphaFunc == 4 && a > r) || (uAlphaFunc == 5 && a != r) ||
-                    (uAlphaFunc == 6 && a >= r);
-        if (!pass) discard;
-    }
+#if FLAT
+    vec4 c = vFlatColor;
+#else
+    vec4 c = vColor;
+#endif
+#if TEXTURED
+    vec4 t = texture(uTexture, vTexCoord.xy / vTexCoord.w);
+#if ENV_MODE == 0
+    c = vec4(c.rgb * t.rgb, HAS_ALPHA ? c.a * t.a : c.a);
+#elif ENV_MODE == 1
+    c = vec4(t.rgb, HAS_ALPHA ? t.a : c.a);
+#else
+    c = vec4(HAS_ALPHA ? mix(c.rgb, t.rgb, t.a) : t.rgb, c.a);
+#endif
+#endif
+#if ALPHA_TEST
+    if (!(ALPHA_PASSES)) discard;
+#endif
     fragColor = c;
 }
 )";
@@ -93,15 +105,36 @@ constexpr uint32_t kDecal    = 0x2101;
 
 enum Attribute { kPosition, kNormal, kColor, kTexCoord };
 
-struct Uniforms {
-    GLint modelView, projection, textureMatrix, normalMatrix, lighting, colorMaterial, sceneAmbient;
-    GLint materialAmbient, materialDiffuse, lightOn, lightAmbient, lightDiffuse, lightPosition;
-    GLint flat, textured, textureHasAlpha, alphaTest, envMode, alphaFunc, alphaRef, texture;
+// The float uniforms of a program, as last sent: a uniform goes to WebGL only when its
+// value changes.
+struct Values {
+    float modelView[16], projection[16], textureMatrix[16], normalMatrix[9];
+    float sceneAmbient[4], materialAmbient[4], materialDiffuse[4];
+    float lightAmbient[kMaxLights * 4], lightDiffuse[kMaxLights * 4], lightPosition[kMaxLights * 4];
+    float alphaRef[1];
 };
 
-GLuint   g_program = 0;
-GLuint   g_stream  = 0;   // immediate primitives
-Uniforms g_u{};
+// The program for one state, and where its uniforms are (-1 for one compiled out).
+struct Variant {
+    GLuint program = 0;
+    GLint  modelView = -1, projection = -1, textureMatrix = -1, normalMatrix = -1, sceneAmbient = -1;
+    GLint  materialAmbient = -1, materialDiffuse = -1, lightAmbient = -1, lightDiffuse = -1, lightPosition = -1;
+    GLint  alphaRef = -1;
+    Values sent{};
+    bool   sentAny = false;
+};
+
+// What WebGL has now, so that a draw changes only what differs from the last.
+struct Bound {
+    GLuint program = 0, texture = 0;
+    int    cullFace = -1, depthTest = -1, blend = -1;
+    GLenum cullMode = 0, frontFace = 0, depthFunc = 0, blendSrc = 0, blendDst = 0;
+};
+
+bool                                  g_started = false;
+GLuint                                g_stream  = 0;   // immediate primitives
+std::unordered_map<uint32_t, Variant> g_variants;      // by StateKey
+Bound                                 g_bound;
 
 // The front names buffers and textures by the device's own handles, and the device
 // keeps what it gave WebGL for each: a context the browser takes back and gives again
@@ -133,8 +166,14 @@ void UploadBuffer(BufferRecord& record) {
                             record.vertices.data(), GL_STATIC_DRAW);
 }
 
+void BindTexture(GLuint name) {
+    if (g_bound.texture == name) return;
+    emscripten_glBindTexture(GL_TEXTURE_2D, name);
+    g_bound.texture = name;
+}
+
 void UploadImage(const TextureRecord& record) {
-    emscripten_glBindTexture(GL_TEXTURE_2D, record.name);
+    BindTexture(record.name);
     const GLenum format = record.alpha ? GL_RGBA : GL_RGB;
     emscripten_glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), record.width, record.height, 0, format,
                             GL_UNSIGNED_BYTE, record.pixels.empty() ? nullptr : record.pixels.data());
@@ -143,7 +182,7 @@ void UploadImage(const TextureRecord& record) {
 void UploadParameters(const TextureRecord& record) {
     // GL_CLAMP has no WebGL form; with no border it samples as clamping to the edge does.
     const auto wrap = [](uint32_t mode) { return mode == GL_REPEAT ? GL_REPEAT : GL_CLAMP_TO_EDGE; };
-    emscripten_glBindTexture(GL_TEXTURE_2D, record.name);
+    BindTexture(record.name);
     emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(record.parameters[0]));
     emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(record.parameters[1]));
     emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(record.parameters[2]));
@@ -183,52 +222,131 @@ int EnvModeIndex(uint32_t mode) {
     return 0;
 }
 
-void Toggle(GLenum cap, bool on) { on ? emscripten_glEnable(cap) : emscripten_glDisable(cap); }
+void Toggle(GLenum cap, int& now, bool on) {
+    if (now == static_cast<int>(on)) return;
+    on ? emscripten_glEnable(cap) : emscripten_glDisable(cap);
+    now = on;
+}
 
-void Apply(const DrawState& s) {
-    emscripten_glUseProgram(g_program);
-    emscripten_glUniformMatrix4fv(g_u.modelView, 1, GL_FALSE, s.modelView.data());
-    emscripten_glUniformMatrix4fv(g_u.projection, 1, GL_FALSE, s.projection.data());
-    emscripten_glUniformMatrix4fv(g_u.textureMatrix, 1, GL_FALSE, s.textureMatrix.data());
-    float normal[9];
-    NormalMatrix(s.modelView, normal);
-    emscripten_glUniformMatrix3fv(g_u.normalMatrix, 1, GL_FALSE, normal);
-    emscripten_glUniform1i(g_u.lighting, s.lighting);
-    emscripten_glUniform1i(g_u.colorMaterial, s.colorMaterial);
-    emscripten_glUniform4fv(g_u.sceneAmbient, 1, s.sceneAmbient);
-    emscripten_glUniform4fv(g_u.materialAmbient, 1, s.materialAmbient);
-    emscripten_glUniform4fv(g_u.materialDiffuse, 1, s.materialDiffuse);
-    GLint on[kMaxLights];
-    float ambient[kMaxLights * 4], diffuse[kMaxLights * 4], position[kMaxLights * 4];
-    for (int i = 0; i < kMaxLights; ++i) {
-        on[i] = s.lights[i].enabled;
-        std::memcpy(&ambient[i * 4], s.lights[i].ambient, sizeof s.lights[i].ambient);
-        std::memcpy(&diffuse[i * 4], s.lights[i].diffuse, sizeof s.lights[i].diffuse);
-        std::memcpy(&position[i * 4], s.lights[i].position, sizeof s.lights[i].position);
+// The bits of a state that choose its program.
+uint32_t StateKey(const DrawState& s) {
+    uint32_t key = 0;
+    if (s.lighting) {
+        key |= 1u | (s.colorMaterial ? 2u : 0u);
+        for (int i = 0; i < kMaxLights; ++i)
+            if (s.lights[i].enabled) key |= 1u << (2 + i);
     }
-    emscripten_glUniform1iv(g_u.lightOn, kMaxLights, on);
-    emscripten_glUniform4fv(g_u.lightAmbient, kMaxLights, ambient);
-    emscripten_glUniform4fv(g_u.lightDiffuse, kMaxLights, diffuse);
-    emscripten_glUniform4fv(g_u.lightPosition, kMaxLights, position);
-    emscripten_glUniform1i(g_u.flat, s.flatShade);
-    emscripten_glUniform1i(g_u.textured, s.texture != 0);
-    emscripten_glUniform1i(g_u.textureHasAlpha, s.textureHasAlpha);
-    emscripten_glUniform1i(g_u.envMode, EnvModeIndex(s.envMode));
-    emscripten_glUniform1i(g_u.alphaTest, s.alphaTest);
-    emscripten_glUniform1i(g_u.alphaFunc, AlphaFuncIndex(s.alphaFunc));
-    emscripten_glUniform1f(g_u.alphaRef, s.alphaRef);
-    emscripten_glActiveTexture(GL_TEXTURE0);
-    emscripten_glBindTexture(GL_TEXTURE_2D, TextureName(s.texture));
-    emscripten_glUniform1i(g_u.texture, 0);
-    Toggle(GL_CULL_FACE, s.cullFace);
-    if (s.cullFace) {
-        emscripten_glCullFace(s.cullMode);
-        emscripten_glFrontFace(s.frontFace);
+    if (s.texture) key |= 1u << 10 | static_cast<uint32_t>(EnvModeIndex(s.envMode)) << 11 | (s.textureHasAlpha ? 1u << 13 : 0u);
+    if (s.alphaTest) key |= 1u << 14 | static_cast<uint32_t>(AlphaFuncIndex(s.alphaFunc)) << 15;
+    if (s.flatShade) key |= 1u << 18;
+    return key;
+}
+
+Variant MakeVariant(uint32_t key) {
+    const bool  lighting = key & 1, textured = key & (1u << 10), alphaTest = key & (1u << 14);
+    std::string lights;
+    for (int i = 0; i < kMaxLights; ++i)
+        if (key & (1u << (2 + i)))
+            lights += "sum += Light(" + std::to_string(i) + ", eye, n, ambient.rgb, diffuse.rgb); ";
+    static const char* const kPasses[] = {"false", "c.a < uAlphaRef", "c.a == uAlphaRef", "c.a <= uAlphaRef",
+                                          "c.a > uAlphaRef", "c.a != uAlphaRef", "c.a >= uAlphaRef", "true"};
+    const std::string defines =
+        std::string("#version 300 es\n") + "#define LIGHTING " + (lighting ? "1" : "0") + "\n#define COLOR_MATERIAL " +
+        (key & 2 ? "1" : "0") + "\n#define LIGHTS " + lights + "\n#define TEXTURED " + (textured ? "1" : "0") +
+        "\n#define ENV_MODE " + std::to_string((key >> 11) & 3) + "\n#define HAS_ALPHA " +
+        (key & (1u << 13) ? "true" : "false") + "\n#define ALPHA_TEST " + (alphaTest ? "1" : "0") +
+        "\n#define ALPHA_PASSES " + kPasses[(key >> 15) & 7] + "\n#define FLAT " + (key & (1u << 18) ? "1" : "0") + "\n";
+    Variant      v;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, (defines + kVertexShader).c_str());
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, (defines + kFragmentShader).c_str());
+    if (!vs || !fs) return v;
+    const GLuint program = emscripten_glCreateProgram();
+    emscripten_glAttachShader(program, vs);
+    emscripten_glAttachShader(program, fs);
+    emscripten_glLinkProgram(program);
+    emscripten_glDeleteShader(vs);
+    emscripten_glDeleteShader(fs);
+    GLint ok = 0;
+    emscripten_glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        emscripten_glDeleteProgram(program);
+        return v;
     }
-    Toggle(GL_DEPTH_TEST, s.depthTest);
-    if (s.depthTest) emscripten_glDepthFunc(s.depthFunc);
-    Toggle(GL_BLEND, s.blend);
-    if (s.blend) emscripten_glBlendFunc(s.blendSrc, s.blendDst);
+    const auto at = [program](const char* name) { return emscripten_glGetUniformLocation(program, name); };
+    v.program = program;
+    v.modelView = at("uModelView"), v.projection = at("uProjection"), v.textureMatrix = at("uTextureMatrix");
+    v.normalMatrix = at("uNormalMatrix"), v.sceneAmbient = at("uSceneAmbient");
+    v.materialAmbient = at("uMaterialAmbient"), v.materialDiffuse = at("uMaterialDiffuse");
+    v.lightAmbient = at("uLightAmbient"), v.lightDiffuse = at("uLightDiffuse"), v.lightPosition = at("uLightPosition");
+    v.alphaRef = at("uAlphaRef");
+    emscripten_glUseProgram(program);
+    g_bound.program = program;
+    emscripten_glUniform1i(at("uTexture"), 0);
+    return v;
+}
+
+Variant* VariantFor(const DrawState& s) {
+    const auto [it, made] = g_variants.try_emplace(StateKey(s));
+    if (made) it->second = MakeVariant(it->first);
+    return it->second.program ? &it->second : nullptr;
+}
+
+// Copies `now` over `last` and says whether it differed, or whether nothing was sent yet.
+template <size_t N>
+bool Changed(float (&last)[N], const float* now, bool first) {
+    if (!first && std::memcmp(last, now, sizeof last) == 0) return false;
+    std::memcpy(last, now, sizeof last);
+    return true;
+}
+
+void Apply(Variant& v, const DrawState& s) {
+    if (g_bound.program != v.program) {
+        emscripten_glUseProgram(v.program);
+        g_bound.program = v.program;
+    }
+    Values&    was   = v.sent;
+    const bool first = !v.sentAny;
+    v.sentAny        = true;
+    if (Changed(was.modelView, s.modelView.data(), first)) {
+        emscripten_glUniformMatrix4fv(v.modelView, 1, GL_FALSE, was.modelView);
+        float normal[9];
+        NormalMatrix(s.modelView, normal);
+        if (Changed(was.normalMatrix, normal, first)) emscripten_glUniformMatrix3fv(v.normalMatrix, 1, GL_FALSE, normal);
+    }
+    if (Changed(was.projection, s.projection.data(), first))
+        emscripten_glUniformMatrix4fv(v.projection, 1, GL_FALSE, was.projection);
+    if (s.texture && Changed(was.textureMatrix, s.textureMatrix.data(), first))
+        emscripten_glUniformMatrix4fv(v.textureMatrix, 1, GL_FALSE, was.textureMatrix);
+    if (s.lighting) {
+        float ambient[kMaxLights * 4], diffuse[kMaxLights * 4], position[kMaxLights * 4];
+        for (int i = 0; i < kMaxLights; ++i) {
+            std::memcpy(&ambient[i * 4], s.lights[i].ambient, sizeof s.lights[i].ambient);
+            std::memcpy(&diffuse[i * 4], s.lights[i].diffuse, sizeof s.lights[i].diffuse);
+            std::memcpy(&position[i * 4], s.lights[i].position, sizeof s.lights[i].position);
+        }
+        if (Changed(was.sceneAmbient, s.sceneAmbient, first)) emscripten_glUniform4fv(v.sceneAmbient, 1, was.sceneAmbient);
+        if (Changed(was.materialAmbient, s.materialAmbient, first))
+            emscripten_glUniform4fv(v.materialAmbient, 1, was.materialAmbient);
+        if (Changed(was.materialDiffuse, s.materialDiffuse, first))
+            emscripten_glUniform4fv(v.materialDiffuse, 1, was.materialDiffuse);
+        if (Changed(was.lightAmbient, ambient, first)) emscripten_glUniform4fv(v.lightAmbient, kMaxLights, ambient);
+        if (Changed(was.lightDiffuse, diffuse, first)) emscripten_glUniform4fv(v.lightDiffuse, kMaxLights, diffuse);
+        if (Changed(was.lightPosition, position, first)) emscripten_glUniform4fv(v.lightPosition, kMaxLights, position);
+    }
+    if (s.alphaTest && Changed(was.alphaRef, &s.alphaRef, first)) emscripten_glUniform1f(v.alphaRef, s.alphaRef);
+    if (s.texture) BindTexture(TextureName(s.texture));
+    Toggle(GL_CULL_FACE, g_bound.cullFace, s.cullFace);
+    if (s.cullFace && (g_bound.cullMode != s.cullMode || g_bound.frontFace != s.frontFace)) {
+        emscripten_glCullFace(g_bound.cullMode = s.cullMode);
+        emscripten_glFrontFace(g_bound.frontFace = s.frontFace);
+    }
+    Toggle(GL_DEPTH_TEST, g_bound.depthTest, s.depthTest);
+    if (s.depthTest && g_bound.depthFunc != s.depthFunc) emscripten_glDepthFunc(g_bound.depthFunc = s.depthFunc);
+    Toggle(GL_BLEND, g_bound.blend, s.blend);
+    if (s.blend && (g_bound.blendSrc != s.blendSrc || g_bound.blendDst != s.blendDst)) {
+        g_bound.blendSrc = s.blendSrc, g_bound.blendDst = s.blendDst;
+        emscripten_glBlendFunc(s.blendSrc, s.blendDst);
+    }
 }
 
 void Point(Attribute attribute, int size, size_t offset, bool carried, const float* constant) {
@@ -246,8 +364,9 @@ void Point(Attribute attribute, int size, size_t offset, bool carried, const flo
 
 void Draw(const DrawState& s, uint32_t mode, GLuint buffer, size_t first, size_t count, uint32_t carries,
           const Constants& c) {
-    if (!g_program || count == 0) return;
-    Apply(s);
+    Variant* variant = count ? VariantFor(s) : nullptr;
+    if (!variant) return;
+    Apply(*variant, s);
     emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
     Point(kPosition, 4, offsetof(Vertex, position), true, nullptr);
     Point(kNormal, 3, offsetof(Vertex, normal), carries & kCarriesNormal, c.normal);
@@ -259,33 +378,15 @@ void Draw(const DrawState& s, uint32_t mode, GLuint buffer, size_t first, size_t
 }  // namespace
 
 bool DeviceStart() {
-    if (g_program) return true;
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    const GLuint program = emscripten_glCreateProgram();
-    emscripten_glAttachShader(program, vs);
-    emscripten_glAttachShader(program, fs);
-    emscripten_glLinkProgram(program);
-    emscripten_glDeleteShader(vs);
-    emscripten_glDeleteShader(fs);
-    GLint ok = 0;
-    emscripten_glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        emscripten_glDeleteProgram(program);
-        return false;
-    }
-    const auto at = [program](const char* name) { return emscripten_glGetUniformLocation(program, name); };
-    g_u = {at("uModelView"),      at("uProjection"),      at("uTextureMatrix"), at("uNormalMatrix"),
-           at("uLighting"),       at("uColorMaterial"),   at("uSceneAmbient"),  at("uMaterialAmbient"),
-           at("uMaterialDiffuse"), at("uLightOn"),        at("uLightAmbient"),  at("uLightDiffuse"),
-           at("uLightPosition"),  at("uFlat"),            at("uTextured"),      at("uTextureHasAlpha"),
-           at("uAlphaTest"),      at("uEnvMode"),         at("uAlphaFunc"),     at("uAlphaRef"),
-           at("uTexture")};
+    if (g_started) return true;
+    g_variants.clear();
+    g_bound = Bound{};
+    // WebGL must take the shaders: the plainest state's program is made now.
+    if (!VariantFor(DrawState{})) return false;
     emscripten_glGenBuffers(1, &g_stream);
     // The front hands over tightly packed rows.
     emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    g_program = program;
+    g_started = true;
     return true;
 }
 
@@ -310,7 +411,7 @@ void DeviceDrawBuffer(const DrawState& state, uint32_t mode, uint32_t buffer, si
 }
 
 void DeviceDrawVertices(const DrawState& state, uint32_t mode, const Vertex* vertices, size_t count) {
-    if (!g_program || count == 0) return;
+    if (!g_started || count == 0) return;
     emscripten_glBindBuffer(GL_ARRAY_BUFFER, g_stream);
     emscripten_glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Vertex)), vertices,
                             GL_STREAM_DRAW);
@@ -327,6 +428,7 @@ void DeviceDeleteTexture(uint32_t texture) {
     const auto it = g_textures.find(texture);
     if (it == g_textures.end()) return;
     emscripten_glDeleteTextures(1, &it->second.name);
+    if (g_bound.texture == it->second.name) g_bound.texture = 0;   // WebGL unbinds it
     g_textures.erase(it);
 }
 
@@ -379,7 +481,7 @@ void DeviceViewport(int x, int y, int width, int height) {
 }
 
 void DeviceRestore() {
-    g_program = 0;
+    g_started = false;
     if (!DeviceStart()) return;
     for (auto& [handle, record] : g_buffers) UploadBuffer(record);
     for (auto& [handle, record] : g_textures) {
