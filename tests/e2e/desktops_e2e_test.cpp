@@ -7,10 +7,12 @@
 // take (typing into kwin's Wayland windows) is said and left out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -22,6 +24,10 @@ using namespace e2e;
 namespace {
 
 constexpr int kWaitMs = 20000;
+
+// The viewer's textures, which every window it makes reads again.
+constexpr const char* kTextures[] = {"Mapping256.bmp", "rocksA256.bmp", "Gravel256.bmp", "sand.bmp", "Landing.bmp",
+                                     "Wall.bmp",       "tree.bmp",      "fire.bmp",      "Cloud1.bmp"};
 
 struct Case {
     Desktop desktop;
@@ -88,6 +94,13 @@ protected:
             ASSERT_TRUE(xwayland_.Attach(desktop_.XwaylandDisplay(), &why)) << why;
         }
         workDir_ = MakeTempDir();
+        for (const char* name : kTextures) {
+            const std::string texture = std::string(ISLAND_TEXTURE_DIR) + "/" + name;
+            struct stat info {};
+            ASSERT_EQ(stat(texture.c_str(), &info), 0) << texture;
+            textureBytes_ += static_cast<uint64_t>(info.st_size);
+            ASSERT_EQ(symlink(texture.c_str(), (workDir_ + "/" + name).c_str()), 0);
+        }
     }
 
     void TearDown() override {
@@ -96,7 +109,9 @@ protected:
         xwayland_.Stop();
         desktop_.Stop();
         unsetenv("XAUTHORITY");
-        if (!workDir_.empty()) rmdir(workDir_.c_str());
+        if (workDir_.empty()) return;
+        for (const char* name : kTextures) unlink((workDir_ + "/" + name).c_str());
+        rmdir(workDir_.c_str());
     }
 
     bool X11() const { return GetParam().x11Client; }
@@ -158,16 +173,30 @@ protected:
         return X11() ? SendKeys(xwayland_, window_, keys) : desktop_.TypeKeys(keys);
     }
 
-    // Presses F1 until the window stands in that mode. A desktop hands the focus to a
-    // new window a little after showing it (sway's Xwayland takes half a second): a key
-    // typed sooner goes nowhere, so each press waits that long.
+    // Bytes the viewer has read so far (/proc's rchar).
+    uint64_t BytesRead() {
+        std::ifstream io("/proc/" + std::to_string(viewer_.Pid()) + "/io");
+        std::string   key;
+        uint64_t      value = 0;
+        while (io >> key >> value)
+            if (key == "rchar:") return value;
+        return 0;
+    }
+
+    // Presses F1 until a press arrives, then waits for the new window to stand in that
+    // mode. A desktop hands the focus to a new window a little after showing it (sway's
+    // Xwayland takes half a second): a key typed sooner goes nowhere, and is typed again.
+    // One that arrived is never typed again, however long a busy machine takes over the
+    // new window: that window reads the textures, which the bytes the viewer has read tell.
     bool ToggleTo(bool fullscreen) {
-        for (int tries = 0; tries < 4; ++tries) {
+        const uint64_t before  = BytesRead();
+        const auto     arrived = [&] { return BytesRead() >= before + textureBytes_; };
+        for (int tries = 0; tries < 3 && !arrived(); ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             Type({"F1"});
-            if (Until([&] { return Shows(kToggleTitle, fullscreen); }, 5000)) return true;
+            Until(arrived);
         }
-        return false;
+        return arrived() && Until([&] { return Shows(kToggleTitle, fullscreen); });
     }
 
     // The viewer's output, and how it ended if it has.
@@ -200,6 +229,7 @@ protected:
     ProgramRun    viewer_;
     XWindow       window_ = 0;
     std::string   workDir_;
+    uint64_t      textureBytes_ = 0;
 };
 
 }  // namespace
