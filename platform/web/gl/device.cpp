@@ -12,7 +12,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/web/gl/web_gl.h"
@@ -105,6 +104,18 @@ constexpr uint32_t kDecal    = 0x2101;
 
 enum Attribute { kPosition, kNormal, kColor, kTexCoord };
 
+// What of a state chooses its program: the parts of the pipeline it uses.
+struct Pipeline {
+    bool     lighting = false, colorMaterial = false;
+    uint32_t lights   = 0;   // the enabled lights, a bit each
+    bool     textured = false, hasAlpha = false;
+    int      envMode  = 0;
+    bool     alphaTest = false;
+    int      alphaFunc = 0;
+    bool     flat      = false;
+    auto     operator<=>(const Pipeline&) const = default;
+};
+
 // The float uniforms of a program, as last sent: a uniform goes to WebGL only when its
 // value changes.
 struct Values {
@@ -133,7 +144,7 @@ struct Bound {
 
 bool                                  g_started = false;
 GLuint                                g_stream  = 0;   // immediate primitives
-std::unordered_map<uint32_t, Variant> g_variants;      // by StateKey
+std::map<Pipeline, Variant>           g_variants;      // by the pipeline they draw
 Bound                                 g_bound;
 
 // The front names buffers and textures by the device's own handles, and the device
@@ -228,34 +239,34 @@ void Toggle(GLenum cap, int& now, bool on) {
     now = on;
 }
 
-// The bits of a state that choose its program.
-uint32_t StateKey(const DrawState& s) {
-    uint32_t key = 0;
+Pipeline PipelineOf(const DrawState& s) {
+    Pipeline p;
     if (s.lighting) {
-        key |= 1u | (s.colorMaterial ? 2u : 0u);
+        p.lighting      = true;
+        p.colorMaterial = s.colorMaterial;
         for (int i = 0; i < kMaxLights; ++i)
-            if (s.lights[i].enabled) key |= 1u << (2 + i);
+            if (s.lights[i].enabled) p.lights |= 1u << i;
     }
-    if (s.texture) key |= 1u << 10 | static_cast<uint32_t>(EnvModeIndex(s.envMode)) << 11 | (s.textureHasAlpha ? 1u << 13 : 0u);
-    if (s.alphaTest) key |= 1u << 14 | static_cast<uint32_t>(AlphaFuncIndex(s.alphaFunc)) << 15;
-    if (s.flatShade) key |= 1u << 18;
-    return key;
+    if (s.texture) p.textured = true, p.envMode = EnvModeIndex(s.envMode), p.hasAlpha = s.textureHasAlpha;
+    if (s.alphaTest) p.alphaTest = true, p.alphaFunc = AlphaFuncIndex(s.alphaFunc);
+    p.flat = s.flatShade;
+    return p;
 }
 
-Variant MakeVariant(uint32_t key) {
-    const bool  lighting = key & 1, textured = key & (1u << 10), alphaTest = key & (1u << 14);
+Variant MakeVariant(const Pipeline& p) {
+    const auto  flag = [](bool on) { return on ? "1" : "0"; };
     std::string lights;
     for (int i = 0; i < kMaxLights; ++i)
-        if (key & (1u << (2 + i)))
+        if (p.lights & (1u << i))
             lights += "sum += Light(" + std::to_string(i) + ", eye, n, ambient.rgb, diffuse.rgb); ";
     static const char* const kPasses[] = {"false", "c.a < uAlphaRef", "c.a == uAlphaRef", "c.a <= uAlphaRef",
                                           "c.a > uAlphaRef", "c.a != uAlphaRef", "c.a >= uAlphaRef", "true"};
-    const std::string defines =
-        std::string("#version 300 es\n") + "#define LIGHTING " + (lighting ? "1" : "0") + "\n#define COLOR_MATERIAL " +
-        (key & 2 ? "1" : "0") + "\n#define LIGHTS " + lights + "\n#define TEXTURED " + (textured ? "1" : "0") +
-        "\n#define ENV_MODE " + std::to_string((key >> 11) & 3) + "\n#define HAS_ALPHA " +
-        (key & (1u << 13) ? "true" : "false") + "\n#define ALPHA_TEST " + (alphaTest ? "1" : "0") +
-        "\n#define ALPHA_PASSES " + kPasses[(key >> 15) & 7] + "\n#define FLAT " + (key & (1u << 18) ? "1" : "0") + "\n";
+    const std::string defines = std::string("#version 300 es\n") + "#define LIGHTING " + flag(p.lighting) +
+                                "\n#define COLOR_MATERIAL " + flag(p.colorMaterial) + "\n#define LIGHTS " + lights +
+                                "\n#define TEXTURED " + flag(p.textured) + "\n#define ENV_MODE " +
+                                std::to_string(p.envMode) + "\n#define HAS_ALPHA " + (p.hasAlpha ? "true" : "false") +
+                                "\n#define ALPHA_TEST " + flag(p.alphaTest) + "\n#define ALPHA_PASSES " +
+                                kPasses[p.alphaFunc] + "\n#define FLAT " + flag(p.flat) + "\n";
     Variant      v;
     const GLuint vs = Compile(GL_VERTEX_SHADER, (defines + kVertexShader).c_str());
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, (defines + kFragmentShader).c_str());
@@ -286,7 +297,7 @@ Variant MakeVariant(uint32_t key) {
 }
 
 Variant* VariantFor(const DrawState& s) {
-    const auto [it, made] = g_variants.try_emplace(StateKey(s));
+    const auto [it, made] = g_variants.try_emplace(PipelineOf(s));
     if (made) it->second = MakeVariant(it->first);
     return it->second.program ? &it->second : nullptr;
 }
