@@ -320,6 +320,16 @@ TEST_F(WebViewer, ThePictureFitsEachScreenInItsOwnPixelsAndAFingerFliesIt) {
     ASSERT_NO_FATAL_FAILURE(Touch("touchMove", x + 80, y));
     EXPECT_TRUE(ComesToDiffer(flown, 0.1)) << "the drag does not turn the view";
     ASSERT_NO_FATAL_FAILURE(Touch("touchEnd", x + 80, y));
+
+    // The phone on its side: the picture and every button on the screen, side by side.
+    ASSERT_NO_FATAL_FAILURE(Screen(844, 390, 3, true));
+    EXPECT_TRUE(page_.WaitUntil(
+        "(c => c.height > 300 && c.bottom <= innerHeight && [...document.querySelectorAll('#buttons button')].every("
+        "b => (r => r.left >= c.right && r.right <= innerWidth && r.bottom <= innerHeight)(b.getBoundingClientRect())))"
+        "(Module.canvas.getBoundingClientRect())"))
+        << page_.Evaluate("[Module.canvas.getBoundingClientRect(), document.getElementById('buttons').getBoundingClientRect()]"
+                          ".map(r => [r.left, r.top, r.right, r.bottom])")
+        << State();
 }
 
 TEST_F(WebViewer, ABrowserWithoutWebGL2IsToldSoAndLoadsNothing) {
