@@ -18,8 +18,12 @@ namespace {
 
 double Seconds(int64_t from, int64_t to, int64_t frequency) { return static_cast<double>(to - from) / frequency; }
 
-// Frames drawn in `seconds`, the queue drained between them as the main loop does.
+// Frames drawn in `seconds`, the queue drained between them as the main loop does. A
+// line says when the frames begin, so that whoever watches the process from outside
+// (compare-web.sh reads the CPU time of its threads) can measure within them.
 double MeasureRate(bool scene, double seconds) {
+    std::printf("measuring %s\n", scene ? "scene" : "clear+swap");
+    std::fflush(stdout);
     int64_t frequency = 1, start = 0, now = 0;
     PlatQueryPerformanceFrequency(&frequency);
     PlatQueryPerformanceCounter(&start);
