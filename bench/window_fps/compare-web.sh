@@ -9,8 +9,10 @@
 #
 # Beside each rate stands the CPU time per frame, read from /proc over two seconds in
 # the middle of that run: the rasteriser's threads (llvmpipe-N, SwiftShader's
-# Thread<N>) and everything else of the program or the browser. Last, the page is shown
-# at the display's own pace (60 frames/s) over SwiftShader, and the cores it takes then.
+# Thread<N>), the browser's display compositor, and everything else of the program or
+# the browser. Unpaced, the display compositor turns over without pause and takes a
+# core of its own from the two sides' share of the machine. Last, the page is shown at
+# the display's own pace (60 frames/s) over SwiftShader, and the cores it takes then.
 set -euo pipefail
 native=$(realpath "$1") web=$(realpath "$2")
 work=$(mktemp -d)
@@ -26,12 +28,12 @@ pids+=($!)
 export DISPLAY=":$n"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-# The CPU ticks so far of the threads of processes PIDS, as two numbers: those whose
-# name matches the pattern RASTERISER, and the rest.
+# The CPU ticks so far of the threads of processes PIDS, as three numbers: those whose
+# name matches the pattern RASTERISER, the browser's display compositor, and the rest.
 ticks() {
     python3 - "$@" <<'END'
 import os, re, sys
-rasteriser, counts = re.compile(sys.argv[1]), [0, 0]
+rasteriser, counts = re.compile(sys.argv[1]), [0, 0, 0]
 for pid in sys.argv[2:]:
     try:
         tasks = os.listdir(f"/proc/{pid}/task")
@@ -43,13 +45,14 @@ for pid in sys.argv[2:]:
             fields = open(f"/proc/{pid}/task/{task}/stat").read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        counts[0 if rasteriser.match(name) else 1] += int(fields[11]) + int(fields[12])
+        kind = 0 if rasteriser.match(name) else 1 if name.startswith("VizCompositor") else 2
+        counts[kind] += int(fields[11]) + int(fields[12])
 print(*counts)
 END
 }
 
 # Waits until FILE has COUNT lines "measuring WHAT", lets the run settle, and writes to
-# OUT the CPU ticks of the rasteriser and of the rest over two seconds, for the
+# OUT the CPU ticks of the three kinds over two seconds, and the seconds, for the
 # processes that PIDS_OF (a command) names then.
 sample() {
     local file=$1 what=$2 count=$3 rasteriser=$4 out=$5 pids_of=$6
@@ -60,15 +63,15 @@ sample() {
     sleep 0.5
     local who
     who=$($pids_of)
-    local r0 o0 r1 o1 t0 t1
+    local r0 c0 o0 r1 c1 o1 t0 t1
     t0=$(date +%s.%N)
     # shellcheck disable=SC2086
-    read -r r0 o0 < <(ticks "$rasteriser" $who)
+    read -r r0 c0 o0 < <(ticks "$rasteriser" $who)
     sleep 2
     t1=$(date +%s.%N)
     # shellcheck disable=SC2086
-    read -r r1 o1 < <(ticks "$rasteriser" $who)
-    echo "$((r1 - r0)) $((o1 - o0)) $(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" >"$out"
+    read -r r1 c1 o1 < <(ticks "$rasteriser" $who)
+    echo "$((r1 - r0)) $((c1 - c0)) $((o1 - o0)) $(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" >"$out"
 }
 
 # The rate of WHAT from a side's figures, and its CPU time per frame from a sample.
@@ -77,11 +80,11 @@ report() {
     for what in clear+swap scene; do
         local rate
         rate=$(awk -v what="$what" '$1 == what { print $2 }' "$figures")
-        read -r r o seconds <"$prefix-$what"
-        awk -v w="$what" -v rate="$rate" -v r="$r" -v o="$o" -v s="$seconds" -v hz="$tick" 'BEGIN {
-            frames = rate * s
-            printf "%-11s CPU per frame: rasteriser %.2f ms, the rest %.2f ms\n", w, r / hz * 1000 / frames,
-                   o / hz * 1000 / frames }'
+        read -r r c o seconds <"$prefix-$what"
+        awk -v w="$what" -v rate="$rate" -v r="$r" -v c="$c" -v o="$o" -v s="$seconds" -v hz="$tick" 'BEGIN {
+            ms = 1000 / hz / (rate * s)
+            printf "%-11s CPU per frame: rasteriser %.2f ms, display compositor %.2f ms, the rest %.2f ms\n", w,
+                   r * ms, c * ms, o * ms }'
     done
 }
 
@@ -140,7 +143,10 @@ for name in swiftshader llvmpipe; do
         -v wf="$(rate clear+swap "$work/$name")" -v ws="$(rate scene "$work/$name")" \
         'BEGIN { printf "clear+swap  %.2f\nscene       %.2f\n", wf / nf, ws / ns }'
 done
-echo "== web over swiftshader at 60 Hz: the scene's cores"
-read -r r o seconds <"$work/swiftshader-60hz-scene"
-awk -v r="$r" -v o="$o" -v s="$seconds" -v hz="$tick" 'BEGIN { printf "rasteriser %.2f, the rest %.2f, in all %.2f\n",
-    r / hz / s, o / hz / s, (r + o) / hz / s }'
+echo "== web over swiftshader at 60 Hz: cores"
+for what in clear+swap scene; do
+    read -r r c o seconds <"$work/swiftshader-60hz-$what"
+    awk -v w="$what" -v r="$r" -v c="$c" -v o="$o" -v s="$seconds" -v hz="$tick" 'BEGIN {
+        printf "%-11s rasteriser %.2f, display compositor %.2f, the rest %.2f, in all %.2f\n", w, r / hz / s,
+               c / hz / s, o / hz / s, (r + c + o) / hz / s }'
+done
