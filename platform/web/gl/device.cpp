@@ -137,26 +137,14 @@ struct Variant {
 
 // What WebGL has now, so that a draw changes only what differs from the last.
 struct Bound {
-    GLuint program = 0, texture = 0, vertexArray = 0;
+    GLuint program = 0, texture = 0;
     int    cullFace = -1, depthTest = -1, blend = -1;
     GLenum cullMode = 0, frontFace = 0, depthFunc = 0, blendSrc = 0, blendDst = 0;
-    // The value of each attribute that a batch does not carry, which is the context's
-    // and not a vertex array's; NaN until one is sent.
-    float constant[4][4] = {{NAN}, {NAN}, {NAN}, {NAN}};
-};
-
-// A vertex array for each buffer and the attributes read from it, made at the first draw
-// from them: a draw then binds one object instead of pointing each attribute again.
-struct Layout {
-    GLuint   buffer  = 0;
-    uint32_t carries = 0;
-    auto     operator<=>(const Layout&) const = default;
 };
 
 bool                                  g_started = false;
 GLuint                                g_stream  = 0;   // immediate primitives
 std::map<Pipeline, Variant>           g_variants;      // by the pipeline they draw
-std::map<Layout, GLuint>              g_layouts;
 Bound                                 g_bound;
 
 // The front names buffers and textures by the device's own handles, and the device
@@ -372,28 +360,16 @@ void Apply(Variant& v, const DrawState& s) {
     }
 }
 
-void BindLayout(GLuint buffer, uint32_t carries) {
-    const auto [it, made] = g_layouts.try_emplace({buffer, carries});
-    if (made) emscripten_glGenVertexArrays(1, &it->second);
-    if (g_bound.vertexArray != it->second) emscripten_glBindVertexArray(g_bound.vertexArray = it->second);
-    if (!made) return;
-    emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const auto point = [](Attribute attribute, int size, size_t offset) {
+void Point(Attribute attribute, int size, size_t offset, bool carried, const float* constant) {
+    if (carried) {
         emscripten_glEnableVertexAttribArray(attribute);
         emscripten_glVertexAttribPointer(attribute, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                                          reinterpret_cast<const void*>(offset));
-    };
-    point(kPosition, 4, offsetof(Vertex, position));
-    if (carries & kCarriesNormal) point(kNormal, 3, offsetof(Vertex, normal));
-    if (carries & kCarriesColor) point(kColor, 4, offsetof(Vertex, color));
-    if (carries & kCarriesTexCoord) point(kTexCoord, 4, offsetof(Vertex, texCoord));
-}
-
-void SetConstant(Attribute attribute, int size, const float* value) {
+        return;
+    }
+    emscripten_glDisableVertexAttribArray(attribute);
     float v[4] = {0, 0, 0, 1};
-    std::memcpy(v, value, static_cast<size_t>(size) * sizeof(float));
-    if (std::memcmp(g_bound.constant[attribute], v, sizeof v) == 0) return;
-    std::memcpy(g_bound.constant[attribute], v, sizeof v);
+    std::memcpy(v, constant, static_cast<size_t>(size) * sizeof(float));
     emscripten_glVertexAttrib4fv(attribute, v);
 }
 
@@ -402,10 +378,11 @@ void Draw(const DrawState& s, uint32_t mode, GLuint buffer, size_t first, size_t
     Variant* variant = count ? VariantFor(s) : nullptr;
     if (!variant) return;
     Apply(*variant, s);
-    BindLayout(buffer, carries);
-    if (!(carries & kCarriesNormal)) SetConstant(kNormal, 3, c.normal);
-    if (!(carries & kCarriesColor)) SetConstant(kColor, 4, c.color);
-    if (!(carries & kCarriesTexCoord)) SetConstant(kTexCoord, 4, c.texCoord);
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    Point(kPosition, 4, offsetof(Vertex, position), true, nullptr);
+    Point(kNormal, 3, offsetof(Vertex, normal), carries & kCarriesNormal, c.normal);
+    Point(kColor, 4, offsetof(Vertex, color), carries & kCarriesColor, c.color);
+    Point(kTexCoord, 4, offsetof(Vertex, texCoord), carries & kCarriesTexCoord, c.texCoord);
     emscripten_glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
 }
 
@@ -414,7 +391,6 @@ void Draw(const DrawState& s, uint32_t mode, GLuint buffer, size_t first, size_t
 bool DeviceStart() {
     if (g_started) return true;
     g_variants.clear();
-    g_layouts.clear();
     g_bound = Bound{};
     // WebGL must take the shaders: the plainest state's program is made now.
     if (!VariantFor(DrawState{})) return false;
@@ -435,12 +411,6 @@ uint32_t DeviceUploadVertices(const std::vector<Vertex>& vertices) {
 void DeviceDeleteVertices(uint32_t buffer) {
     const auto it = g_buffers.find(buffer);
     if (it == g_buffers.end()) return;
-    std::erase_if(g_layouts, [name = it->second.name](const auto& layout) {
-        if (layout.first.buffer != name) return false;
-        emscripten_glDeleteVertexArrays(1, &layout.second);
-        if (g_bound.vertexArray == layout.second) g_bound.vertexArray = 0;   // WebGL unbinds it
-        return true;
-    });
     emscripten_glDeleteBuffers(1, &it->second.name);
     g_buffers.erase(it);
 }
