@@ -90,7 +90,7 @@ EM_JS(void, JsCountWindow, (), { Module.islandWindows = (Module.islandWindows ||
 
 EM_ASYNC_JS(void, JsNextAnimationFrame, (), {
     Module.islandFrames = (Module.islandFrames || 0) + 1;
-    if (Module.islandFit) Module.islandFit();
+    Module.islandFit();
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
 
@@ -104,14 +104,8 @@ EM_JS(void, JsSetTitle, (const char* title), { document.title = UTF8ToString(tit
 // to size (Module.islandFit: the picture's size on the screen, in the screen's pixels),
 // and the GL layer scales the program's viewport onto it.
 EM_JS(void, JsSetCanvasSize, (int width, int height), {
-    var canvas = document.getElementById("canvas");
     Module.islandClient = [width, height];
-    if (Module.islandFit) {
-        Module.islandFit();
-    } else {
-        canvas.width = width;
-        canvas.height = height;
-    }
+    Module.islandFit();
 });
 
 EM_JS(void, JsShowCursor, (int shown), {
@@ -126,9 +120,13 @@ EM_JS(int, JsPageHidden, (), { return document.hidden ? 1 : 0; });
 
 EM_JS(void, JsSay, (const char* text), { document.getElementById("status").textContent = UTF8ToString(text); });
 
-void Queue(uint32_t message, uint32_t wParam, int32_t lParam) {
-    if (g.window) g.queue.Post(g.window, message, wParam, lParam);
+void Queue(const PlatMessage& message) {
+    if (g.window) g.queue.Post(message);
 }
+
+void Queue(uint32_t message, uint32_t wParam, int32_t lParam) { Queue({g.window, message, wParam, lParam}); }
+
+void QueueKey(uint32_t key, bool down) { Queue(g.heldKeys.MessageFor(g.window, {key, down, false, false, false, 0})); }
 
 constexpr uint32_t kVkF1 = VK_F1;
 
@@ -141,8 +139,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     // F1 asks for fullscreen while the user's press still counts as theirs.
     if (down && !press.systemRepeat && !g.heldKeys.IsHeld(key) && key == kVkF1 && g.window && JsFullscreenState() == 0)
         JsRequestFullscreen();
-    const PlatMessage message = g.heldKeys.MessageFor(g.window, press);
-    if (g.window) g.queue.Post(message);
+    Queue(g.heldKeys.MessageFor(g.window, press));
     // The page takes only the keys the flight is flown with, and the browser keeps the
     // rest (reload, its tools, tab focus, find) and every key with Ctrl or Meta.
     const bool flown = key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN || key == 'Q' ||
@@ -154,10 +151,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void*) {
 // each is let go here, as the desktop does when its window loses the focus.
 void ReleaseHeldKeys() {
     for (uint32_t key = 0; key < 256; ++key)
-        if (g.heldKeys.IsHeld(key)) {
-            const PlatMessage message = g.heldKeys.MessageFor(g.window, {key, false, false, false, false, 0});
-            if (g.window) g.queue.Post(message);
-        }
+        if (g.heldKeys.IsHeld(key)) QueueKey(key, false);
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
@@ -172,8 +166,8 @@ EM_BOOL OnFullscreenChange(int, const EmscriptenFullscreenChangeEvent* event, vo
         return EM_FALSE;
     }
     // The browser ended fullscreen (its Esc): the user ending it, as F1 would.
-    Queue(WM_KEYDOWN, kVkF1, 1);
-    Queue(WM_KEYUP, kVkF1, static_cast<int32_t>(1u | kKeyWasDown | kKeyIsReleased));
+    QueueKey(kVkF1, true);
+    QueueKey(kVkF1, false);
     return EM_FALSE;
 }
 
