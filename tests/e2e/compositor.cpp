@@ -1,6 +1,8 @@
 // compositor.cpp — starting, driving and ending the four Wayland desktops.
 #include "tests/e2e/compositor.h"
 
+#include "tests/support/patience.h"
+
 #include <fcntl.h>
 #include <glob.h>
 #include <pwd.h>
@@ -175,9 +177,10 @@ bool CompositorRun::Start(Desktop desktop, const XvfbServer* host, bool xwayland
         return false;
     }
     // Up once the socket exists, and Xwayland once the desktop has said where it is.
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < deadline) {
-        if (WaitForProcess(pid_, 0) != -1) break;
+    bool       ended = false;
+    const auto up    = [&] {
+        ended = WaitForProcess(pid_, 0) != -1;
+        if (ended) return true;
         const std::string log = ReadFile(log_);
         switch (desktop) {
         case Desktop::Weston: xDisplay_ = WordAfter(log, "listening on display "); break;
@@ -203,17 +206,18 @@ bool CompositorRun::Start(Desktop desktop, const XvfbServer* host, bool xwayland
         // kwin_x11 is up once it composites the host's screen.
         if (desktop == Desktop::KwinX11) {
             Display* x = static_cast<Display*>(host->Connection());
-            if (!busAddress_.empty() && XGetSelectionOwner(x, XInternAtom(x, "_NET_WM_CM_S0", False)) != None)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
+            return !busAddress_.empty() && XGetSelectionOwner(x, XInternAtom(x, "_NET_WM_CM_S0", False)) != None;
         }
         const bool kwinReady = desktop != Desktop::Kwin || !busAddress_.empty();
-        if (!socket_.empty() && access(socket_.c_str(), F_OK) == 0 && kwinReady && (!xwayland || !xDisplay_.empty()))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    *error = std::string(NameOf(desktop)) + " did not come up; its log:\n" + ReadFile(log_);
+        return !socket_.empty() && access(socket_.c_str(), F_OK) == 0 && kwinReady && (!xwayland || !xDisplay_.empty());
+    };
+    std::string story;
+    if (patience::Await(std::string(NameOf(desktop)) + " to come up", up,
+                        [&] { return patience::SampleProcesses(pid_, true); }, &story) &&
+        !ended)
+        return true;
+    if (ended) story = std::string(NameOf(desktop)) + " ended";
+    *error = story + "; its log:\n" + ReadFile(log_);
     Stop();
     return false;
 }

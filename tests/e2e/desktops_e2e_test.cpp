@@ -23,8 +23,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-
 // The viewer's textures, which every window it makes reads again.
 constexpr const char* kTextures[] = {"Mapping256.bmp", "rocksA256.bmp", "Gravel256.bmp", "sand.bmp", "Landing.bmp",
                                      "Wall.bmp",       "tree.bmp",      "fire.bmp",      "Cloud1.bmp"};
@@ -38,15 +36,6 @@ void PrintTo(const Case& c, std::ostream* out) { *out << NameOf(c.desktop) << (c
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return std::string(NameOf(info.param.desktop)) + (info.param.x11Client ? "_X11Client" : "_WaylandClient");
-}
-
-bool Until(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
 }
 
 // How much of a picture shows the viewer's sky, and whether a whole row near the top
@@ -122,7 +111,7 @@ protected:
         std::string why;
         const std::string display = X11() ? desktop_.XwaylandDisplay() : "";
         ASSERT_TRUE(viewer_.StartOnWayland(ISLAND_VIEWER, workDir_, desktop_.Socket(), display, &why)) << why;
-        ASSERT_TRUE(Until([&] { return Shows(kFirstTitle, false); })) << "no first window\n" << Story();
+        ASSERT_TRUE(viewer_.Await("the first window", [&] { return Shows(kFirstTitle, false); })) << Story();
     }
 
     // Whether the window with this title stands in this mode, by whatever the desktop
@@ -161,7 +150,7 @@ protected:
         const auto island = [&] {
             return sky.pixels > 20000 && sky.pixels < static_cast<size_t>(width) * height * 3 / 4;
         };
-        Until([&] {
+        viewer_.Await("the island's picture", [&] {
             const std::vector<uint8_t> rgb = grab();
             sky                            = LookForSky(rgb, width, height);
             return island();
@@ -185,40 +174,48 @@ protected:
 
     // Presses F1 until a press arrives, then waits for the new window to stand in that
     // mode. A desktop hands the focus to a new window a little after showing it (sway's
-    // Xwayland takes half a second): a key typed sooner goes nowhere, and is typed again.
-    // One that arrived is never typed again, however long a busy machine takes over the
-    // new window: that window reads the textures, which the bytes the viewer has read tell.
+    // Xwayland takes half a second): a key typed sooner goes nowhere, and is typed again
+    // once the viewer has read nothing for a while. One that arrived is never typed
+    // again, however long a busy machine takes over the new window: that window reads
+    // the textures, which the bytes the viewer has read tell.
     bool ToggleTo(bool fullscreen) {
         const uint64_t before  = BytesRead();
         const auto     arrived = [&] { return BytesRead() >= before + textureBytes_; };
+        const auto     reading = [&] { return patience::SampleReading(viewer_.Pid()); };
         for (int tries = 0; tries < 3 && !arrived(); ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             Type({"F1"});
-            Until(arrived);
+            viewer_.Await("F1 to rebuild the window (the textures read again)", arrived, reading);
         }
-        return arrived() && Until([&] { return Shows(kToggleTitle, fullscreen); });
+        return arrived() && viewer_.Await(std::string("the rebuilt window to stand ") +
+                                              (fullscreen ? "fullscreen" : "windowed"),
+                                          [&] { return Shows(kToggleTitle, fullscreen); });
     }
 
     // The viewer's output, and how it ended if it has.
     std::string Story() {
-        const int status = viewer_.WaitForExit(0);
-        return viewer_.Output() + (status == -1 ? "" : "viewer ended with status " + std::to_string(status));
+        const int   status = viewer_.WaitForExit(0);
+        std::string windows;
+        if (X11())
+            for (const WindowInfo& w : ListWindowsOf(xwayland_, viewer_.Pid()))
+                windows += " \"" + w.name + "\" " + std::to_string(w.width) + "x" + std::to_string(w.height);
+        return viewer_.Output() + (status == -1 ? "" : "viewer ended with status " + std::to_string(status) + "\n") +
+               (X11() ? "the viewer's X11 windows:" + (windows.empty() ? std::string(" none") : windows) : "");
     }
 
     // Esc, again every two seconds while the viewer runs: a key typed while the desktop
     // settles the focus goes nowhere, and ending twice is harmless.
     int EscStatus() {
-        for (int waited = 0; waited < kWaitMs; waited += 2500) {
+        viewer_.Await("the viewer to end on Esc", [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             Type({"Escape"});
-            const int status = viewer_.WaitForExit(2000);
-            if (status != -1) return status;
-        }
+            return viewer_.WaitForExit(2000) != -1;
+        });
         return EndStatus();
     }
 
     int EndStatus() {
-        const int status = viewer_.WaitForExit(kWaitMs);
+        const int status = viewer_.AwaitExit();
         if (status == -1) viewer_.Kill();
         return status;
     }
@@ -326,7 +323,7 @@ TEST(KdeX11Test, EachF1LeavesOneViewerWindowAndEscOrKwinsCloseEndsWithZero) {
         ProgramRun viewer;
         ASSERT_TRUE(viewer.Start(ISLAND_VIEWER, workDir, xorg.DisplayName(), &why)) << why;
         WindowInfo window;
-        ASSERT_TRUE(WaitForWindow(xorg, kFirstTitle, kWaitMs, &window)) << viewer.Output();
+        ASSERT_TRUE(viewer.AwaitWindow(xorg, kFirstTitle, &window)) << viewer.Output();
         const auto onlyWindow = [&](bool fullscreen) {
             const std::vector<WindowInfo> windows = ListWindowsOf(xorg, viewer.Pid());
             if (windows.size() != 1 || windows[0].name != kToggleTitle) return false;
@@ -342,7 +339,8 @@ TEST(KdeX11Test, EachF1LeavesOneViewerWindowAndEscOrKwinsCloseEndsWithZero) {
                 bool there = false;
                 for (int tries = 0; tries < 4 && !there; ++tries) {
                     SendKeys(xorg, window.id, {"F1"});
-                    there = Until([&] { return onlyWindow(fullscreen); }, 5000);
+                    there = viewer.Await("one viewer window in the new mode", [&] { return onlyWindow(fullscreen); },
+                                         [&] { return patience::SampleReading(viewer.Pid()); });
                 }
                 ASSERT_TRUE(there) << ListWindowsOf(xorg, viewer.Pid()).size() << " windows\n" << viewer.Output();
                 // A second window would come with the mode settling.
@@ -355,7 +353,7 @@ TEST(KdeX11Test, EachF1LeavesOneViewerWindowAndEscOrKwinsCloseEndsWithZero) {
         } else {
             SendKeys(xorg, window.id, {"Escape"});
         }
-        const int status = viewer.WaitForExit(kWaitMs);
+        const int status = viewer.AwaitExit();
         if (status == -1) viewer.Kill();
         EXPECT_EQ(status, 0) << viewer.Output();
         EXPECT_EQ(CurrentMode(xorg), "1024x768");
@@ -373,7 +371,7 @@ TEST(DesktopWithoutSeat, GetsTheUsualMessage) {
     const std::string workDir = MakeTempDir();
     ProgramRun        viewer;
     ASSERT_TRUE(viewer.StartOnWayland(ISLAND_VIEWER, workDir, weston.Socket(), "", &why)) << why;
-    const int status = viewer.WaitForExit(kWaitMs);
+    const int status = viewer.AwaitExit();
     if (status == -1) viewer.Kill();
     rmdir(workDir.c_str());
     EXPECT_EQ(status, 1) << viewer.Output();

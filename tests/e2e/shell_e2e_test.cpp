@@ -20,8 +20,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-
 class ViewerTest : public ::testing::Test {
 protected:
     // The viewer writes nothing, so its working folder is still empty at the end.
@@ -42,11 +40,11 @@ protected:
         std::string error;
         if (workDir_.empty()) workDir_ = MakeTempDir();
         ASSERT_TRUE(viewer_.Start(ISLAND_VIEWER, workDir_, server_.DisplayName(), &error)) << error;
-        ASSERT_TRUE(WaitForWindow(server_, kFirstTitle, kWaitMs, &first_)) << viewer_.Output();
+        ASSERT_TRUE(viewer_.AwaitWindow(server_, kFirstTitle, &first_)) << viewer_.Output();
     }
 
     int EndStatus() {
-        const int status = viewer_.WaitForExit(kWaitMs);
+        const int status = viewer_.AwaitExit();
         if (status == -1) {
             viewer_.Kill();
             viewer_.WaitForExit(5000);
@@ -54,27 +52,13 @@ protected:
         return status;
     }
 
-    // Sends keys that end the program, again every two seconds while it runs: on a
-    // loaded machine a key can arrive while SDL still settles the focus and be lost.
-    // Ending twice is harmless, so resending cannot hide a fault.
     int EndStatusAfter(XWindow window, const std::vector<std::string>& keys) {
-        for (int waited = 0; waited < kWaitMs; waited += 2000) {
-            if (!SendKeys(server_, window, keys)) break;
-            const int status = viewer_.WaitForExit(2000);
-            if (status != -1) return status;
-        }
-        return EndStatus();
+        const int status = viewer_.EndAfterKeys(server_, window, keys);
+        return status == -1 ? EndStatus() : status;
     }
 
-    // Presses a key until a window with this title shows, again every five seconds:
-    // right after a rebuild a key can be lost while SDL settles the focus. A press that
-    // finds the window gone (the key did its work, the new window is slow) is no fault.
     bool PressUntilWindow(XWindow window, const char* key, const char* title, WindowInfo* shown) {
-        for (int waited = 0; waited < kWaitMs; waited += 5000) {
-            SendKeys(server_, window, {key});
-            if (WaitForWindow(server_, title, 5000, shown)) return true;
-        }
-        return false;
+        return viewer_.PressUntilWindow(server_, window, key, title, shown);
     }
 
     void ExpectClientAtOrigin(const WindowInfo& window) {
@@ -89,9 +73,9 @@ protected:
     // Answers the box with this caption by key (Return: the default, Escape: No).
     void Answer(const char* caption, const char* key) {
         WindowInfo box;
-        ASSERT_TRUE(WaitForWindow(server_, caption, kWaitMs, &box)) << viewer_.Output();
+        ASSERT_TRUE(viewer_.AwaitWindow(server_, caption, &box)) << viewer_.Output();
         ASSERT_TRUE(SendKeys(server_, box.id, {key}));
-        EXPECT_TRUE(WaitForNoWindow(server_, caption, kWaitMs));
+        EXPECT_TRUE(viewer_.AwaitNoWindow(server_, caption));
     }
 
     XvfbServer  server_;
@@ -134,7 +118,7 @@ TEST_F(ViewerTest, ASignalEndsTheViewerOfThatSignal) {
 TEST_F(ViewerTest, ALostDisplayEndsTheViewerWithStatusOne) {
     StartOnScreen(1024, 768);
     server_.Stop();
-    EXPECT_EQ(viewer_.WaitForExit(5000), 1) << viewer_.Output();
+    EXPECT_EQ(viewer_.AwaitExit(), 1) << viewer_.Output();
 }
 
 TEST_F(ViewerTest, AltF4IsASystemKeyThatClosesTheWindow) {
@@ -156,17 +140,17 @@ TEST_F(ViewerTest, RefusedFullscreenAnsweredYesGivesAWindowAndTheNextF1AsksAgain
     StartOnScreen(1024, 768);
     WindowInfo question;
     ASSERT_TRUE(PressUntilWindow(first_.id, "F1", kQuestion, &question)) << viewer_.Output();
-    EXPECT_TRUE(WaitForNoWindow(server_, kFirstTitle, kWaitMs)) << "the old window goes first";
+    EXPECT_TRUE(viewer_.AwaitNoWindow(server_, kFirstTitle)) << "the old window goes first";
     Answer(kQuestion, "Return");
 
     WindowInfo rebuilt;
-    ASSERT_TRUE(WaitForWindow(server_, kToggleTitle, kWaitMs, &rebuilt)) << viewer_.Output();
+    ASSERT_TRUE(viewer_.AwaitWindow(server_, kToggleTitle, &rebuilt)) << viewer_.Output();
     ExpectClientAtOrigin(rebuilt);
     EXPECT_TRUE(IsDecorated(server_, rebuilt.id));
 
     ASSERT_TRUE(PressUntilWindow(rebuilt.id, "F1", kQuestion, &question)) << viewer_.Output();
     Answer(kQuestion, "Return");
-    ASSERT_TRUE(WaitForWindow(server_, kToggleTitle, kWaitMs, &rebuilt));
+    ASSERT_TRUE(viewer_.AwaitWindow(server_, kToggleTitle, &rebuilt));
     EXPECT_EQ(EndStatusAfter(rebuilt.id, {"Escape"}), 0) << viewer_.Output();
 }
 
@@ -191,17 +175,9 @@ TEST_F(ViewerTest, FullscreenOnAScreenOfThatSizeNeedsNoQuestion) {
     // And back to a decorated window. The new window has the same title, so the key is
     // pressed again only while the fullscreen one still stands (a lost key, as above).
     WindowInfo windowed;
-    bool       decorated = false;
-    const auto deadline  = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    auto       nextPress = std::chrono::steady_clock::now();
-    while (!decorated && std::chrono::steady_clock::now() < deadline) {
-        if (std::chrono::steady_clock::now() >= nextPress) {
-            SendKeys(server_, fullscreen.id, {"F1"});
-            nextPress += std::chrono::seconds(5);
-        }
-        if (WaitForWindow(server_, kToggleTitle, 100, &windowed)) decorated = IsDecorated(server_, windowed.id);
-    }
-    ASSERT_TRUE(decorated) << viewer_.Output();
+    ASSERT_TRUE(viewer_.PressUntil(server_, fullscreen.id, "F1", "a decorated window", [&] {
+        return WaitForWindow(server_, kToggleTitle, 0, &windowed) && IsDecorated(server_, windowed.id);
+    })) << viewer_.Output();
     ExpectClientAtOrigin(windowed);
     EXPECT_TRUE(ListMessageBoxes(server_, kQuestion).empty());
 
@@ -215,22 +191,18 @@ TEST_F(ViewerTest, InstantTapsActAndAHeldF1RebuildsOnce) {
     StartOnScreen(640, 480);
     ASSERT_TRUE(SendKeyDown(server_, first_.id, "F1"));
     WindowInfo fullscreen;
-    ASSERT_TRUE(WaitForWindow(server_, kToggleTitle, kWaitMs, &fullscreen)) << viewer_.Output();
+    ASSERT_TRUE(viewer_.AwaitWindow(server_, kToggleTitle, &fullscreen)) << viewer_.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(SendKeyUp(server_, fullscreen.id, "F1"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(WaitForWindow(server_, kToggleTitle, kWaitMs, &fullscreen));
+    ASSERT_TRUE(viewer_.AwaitWindow(server_, kToggleTitle, &fullscreen));
     EXPECT_FALSE(IsDecorated(server_, fullscreen.id)) << "the held key rebuilt more than once";
 
     ASSERT_TRUE(SendTap(server_, fullscreen.id, "F1"));
     WindowInfo windowed;
-    bool       decorated = false;
-    const auto deadline  = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!decorated && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (WaitForWindow(server_, kToggleTitle, 100, &windowed)) decorated = IsDecorated(server_, windowed.id);
-    }
-    ASSERT_TRUE(decorated) << viewer_.Output();
+    ASSERT_TRUE(viewer_.Await("a decorated window after a tap of F1", [&] {
+        return WaitForWindow(server_, kToggleTitle, 0, &windowed) && IsDecorated(server_, windowed.id);
+    })) << viewer_.Output();
     ASSERT_TRUE(SendTap(server_, windowed.id, "Escape"));
     EXPECT_EQ(EndStatus(), 0) << viewer_.Output();
 }
@@ -243,13 +215,13 @@ TEST_F(ViewerTest, AMessageBoxEndsWithTheViewer) {
     ASSERT_TRUE(PressUntilWindow(first_.id, "F1", kQuestion, &question)) << viewer_.Output();
     viewer_.Terminate();
     EXPECT_EQ(EndStatus(), 128 + SIGTERM) << viewer_.Output();
-    EXPECT_TRUE(WaitForNoWindow(server_, kQuestion, 5000));
+    EXPECT_TRUE(WaitForNoWindow(server_, kQuestion, patience::Scaled(5000)));
 
     StartViewer();
     ASSERT_TRUE(PressUntilWindow(first_.id, "F1", kQuestion, &question)) << viewer_.Output();
     viewer_.Signal(SIGKILL);
-    EXPECT_EQ(viewer_.WaitForExit(5000), 128 + SIGKILL);
-    EXPECT_TRUE(WaitForNoWindow(server_, kQuestion, 5000));
+    EXPECT_EQ(viewer_.AwaitExit(), 128 + SIGKILL);
+    EXPECT_TRUE(WaitForNoWindow(server_, kQuestion, patience::Scaled(5000)));
 }
 
 // Without a session bus, the D-Bus library would start one for the display, which
@@ -304,13 +276,11 @@ protected:
 
     // The clear colour, a dark blue, at the top of the screen.
     bool WaitForSky() {
-        for (int i = 0; i < kWaitMs / 50; ++i) {
-            int                  width = 0, height = 0;
-            std::vector<uint8_t> screen = GrabScreenRgb(server_, &width, &height);
-            if (screen.size() >= 3 && IsSky(screen.data())) return true;
-            usleep(50 * 1000);
-        }
-        return false;
+        return viewer_.Await("the sky at the top of the screen", [&] {
+            int                        width = 0, height = 0;
+            const std::vector<uint8_t> screen = GrabScreenRgb(server_, &width, &height);
+            return screen.size() >= 3 && IsSky(screen.data());
+        });
     }
 };
 
@@ -318,15 +288,10 @@ TEST_F(XorgViewerTest, F1SwitchesTheRealModeAndF1AgainSwitchesItBack) {
     WindowInfo fullscreen;
     ASSERT_NO_FATAL_FAILURE(EnterFullscreen(&fullscreen));
     WindowInfo windowed;
-    bool       back = false;
-    for (int waited = 0; waited < kWaitMs && !back; waited += 5000) {
-        SendKeys(server_, fullscreen.id, {"F1"});
-        for (int i = 0; i < 50 && !back; ++i) {
-            back = CurrentMode(server_) == "1024x768" && WaitForWindow(server_, kToggleTitle, 100, &windowed) &&
-                   IsDecorated(server_, windowed.id);
-        }
-    }
-    ASSERT_TRUE(back) << viewer_.Output();
+    ASSERT_TRUE(viewer_.PressUntil(server_, fullscreen.id, "F1", "the desktop's mode and a decorated window", [&] {
+        return CurrentMode(server_) == "1024x768" && WaitForWindow(server_, kToggleTitle, 0, &windowed) &&
+               IsDecorated(server_, windowed.id);
+    })) << viewer_.Output();
     EXPECT_EQ(EndStatusAfter(windowed.id, {"Escape"}), 0) << viewer_.Output();
     EXPECT_EQ(CurrentMode(server_), "1024x768");
 }
@@ -389,7 +354,7 @@ TEST(ViewerWithoutDisplay, FailsWithStatusOneAndTellsStderr) {
         ProgramRun        viewer;
         const std::string workDir = MakeTempDir();
         ASSERT_TRUE(viewer.Start(ISLAND_VIEWER, workDir, run.display, &error)) << error;
-        const int status = viewer.WaitForExit(kWaitMs);
+        const int status = viewer.AwaitExit();
         if (status == -1) viewer.Kill();
         unsetenv("SDL_VIDEODRIVER");
         rmdir(workDir.c_str());

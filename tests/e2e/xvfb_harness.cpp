@@ -222,14 +222,19 @@ bool RunHelper(const std::vector<std::string>& args, const std::vector<std::stri
     close(fds[1]);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     std::string collected;
-    int         status   = -1;
-    const auto  deadline = Clock::now() + std::chrono::seconds(10);
-    while (status == -1 && Clock::now() < deadline) {
-        char    chunk[4096];
-        ssize_t got;
-        while ((got = read(fds[0], chunk, sizeof chunk)) > 0) collected.append(chunk, static_cast<size_t>(got));
-        status = WaitForProcess(pid, 20);
-    }
+    int         status = -1;
+    std::string story;
+    const bool  ended  = patience::Await(
+        args[0] + " to end",
+        [&] {
+            char    chunk[4096];
+            ssize_t got;
+            while ((got = read(fds[0], chunk, sizeof chunk)) > 0) collected.append(chunk, static_cast<size_t>(got));
+            status = WaitForProcess(pid, 20);
+            return status != -1;
+        },
+        [&] { return patience::SampleProcesses(pid, false); }, &story, {5000, 30000});
+    if (!ended) std::fprintf(stderr, "%s\n", story.c_str());
     char    chunk[4096];
     ssize_t got;
     while ((got = read(fds[0], chunk, sizeof chunk)) > 0) collected.append(chunk, static_cast<size_t>(got));
@@ -309,21 +314,23 @@ bool XvfbServer::Launch(std::vector<std::string> argv, std::string* error) {
     close(fds[1]);
 
     // The server writes the display number it took, then a newline, once it accepts clients.
-    std::string number;
-    const auto  deadline = Clock::now() + std::chrono::seconds(10);
-    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
-        pollfd    p{fds[0], POLLIN, 0};
-        const int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-        if (poll(&p, 1, std::max(left, 1)) <= 0) continue;
-        char          buffer[32];
-        const ssize_t got = read(fds[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        number.append(buffer, static_cast<size_t>(got));
-    }
+    std::string number, story;
+    bool        closed = false;
+    const auto  said   = [&] {
+        pollfd p{fds[0], POLLIN, 0};
+        while (!closed && number.find('\n') == std::string::npos && poll(&p, 1, 0) > 0) {
+            char          buffer[32];
+            const ssize_t got = read(fds[0], buffer, sizeof buffer);
+            closed            = got <= 0;
+            if (!closed) number.append(buffer, static_cast<size_t>(got));
+        }
+        return closed || number.find('\n') != std::string::npos;
+    };
+    patience::Await(argv[0] + " to say its display", said, [&] { return patience::SampleProcesses(pid_, false); },
+                    &story);
     close(fds[0]);
     if (number.find('\n') == std::string::npos) {
-        *error = argv[0] + " did not start";
+        *error = argv[0] + " did not start: " + (closed ? "it ended" : story);
         Stop();
         return false;
     }
@@ -383,6 +390,7 @@ bool ProgramRun::Launch(const std::string& binary, const std::string& workDir, c
     if (Running()) return false;
     if (!outputPath_.empty()) unlink(outputPath_.c_str());
     status_     = -1;
+    gaveUp_.clear();
     char path[] = "/tmp/island-e2e-output-XXXXXX";
     const int output = mkstemp(path);
     if (output < 0) {
@@ -447,11 +455,70 @@ void ProgramRun::Kill() {
     }
 }
 
+bool ProgramRun::Await(const std::string& what, const std::function<bool()>& done,
+                       const std::function<patience::Sample()>& progress) {
+    bool        ended = false;
+    std::string story;
+    const bool  met   = patience::Await(
+        what,
+        [&] {
+            if (done()) return true;
+            ended = WaitForExit(0) != -1;
+            return ended;
+        },
+        progress ? progress : [&] { return patience::SampleProcesses(pid_, true); }, &story);
+    if (met && !ended) return true;
+    gaveUp_ += (ended ? "gave up waiting for " + what + ": the program ended with status " + std::to_string(status_)
+                      : story) +
+               "\n";
+    return false;
+}
+
+bool ProgramRun::AwaitWindow(const XvfbServer& server, const std::string& name, WindowInfo* found) {
+    return Await("a window named \"" + name + "\"", [&] { return WaitForWindow(server, name, 0, found); });
+}
+
+bool ProgramRun::AwaitNoWindow(const XvfbServer& server, const std::string& name) {
+    return Await("no window named \"" + name + "\"", [&] { return WaitForNoWindow(server, name, 0); });
+}
+
+int ProgramRun::AwaitExit() {
+    Await("the program's end", [this] { return WaitForExit(0) != -1; });
+    return WaitForExit(0);
+}
+
+bool ProgramRun::PressUntil(const XvfbServer& server, XWindow window, const std::string& key, const std::string& what,
+                            const std::function<bool()>& done) {
+    auto pressed = Clock::time_point();
+    return Await(what + " after " + key, [&] {
+        if (Clock::now() - pressed >= std::chrono::seconds(5)) {
+            SendKeys(server, window, {key});
+            pressed = Clock::now();
+        }
+        return done();
+    });
+}
+
+bool ProgramRun::PressUntilWindow(const XvfbServer& server, XWindow window, const std::string& key,
+                                  const std::string& title, WindowInfo* shown) {
+    return PressUntil(server, window, key, "a window named \"" + title + "\"",
+                      [&] { return WaitForWindow(server, title, 0, shown); });
+}
+
+int ProgramRun::EndAfterKeys(const XvfbServer& server, XWindow window, const std::vector<std::string>& keys) {
+    bool sending = true;
+    Await("the program's end after " + keys.front(), [&] {
+        if (sending) sending = SendKeys(server, window, keys);
+        return WaitForExit(2000) != -1;
+    });
+    return WaitForExit(0);
+}
+
 std::string ProgramRun::Output() const {
     std::ifstream     in(outputPath_);
     std::stringstream text;
     text << in.rdbuf();
-    return text.str();
+    return text.str() + gaveUp_;
 }
 
 std::vector<WindowInfo> ListNamedWindows(const XvfbServer& server) {

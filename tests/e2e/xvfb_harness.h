@@ -7,8 +7,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/patience.h"
 
 namespace e2e {
 
@@ -27,7 +30,7 @@ public:
     ~XvfbServer();
 
     // Starts a server with one screen of width x height x depth on a free display
-    // number and connects to it. False (and `error`) when it is not up within 10 s.
+    // number and connects to it. False (and `error`) when it does not come up.
     bool Start(int width, int height, int depth, std::string* error);
 
     // Starts Xorg with the dummy video driver and `configFile` instead: a real server
@@ -77,11 +80,34 @@ public:
     // after `timeoutMs`.
     int WaitForExit(int timeoutMs);
 
+    // Polls `done` for as long as the program makes progress (patience.h): by default
+    // its processes' CPU time and bytes read, or what `progress` counts. False when it
+    // gives up, or when the program ends first; Output() then says why.
+    bool Await(const std::string& what, const std::function<bool()>& done,
+               const std::function<patience::Sample()>& progress = {});
+    // The same for a viewable window with exactly this name (on `server`), and for no
+    // such window; and for the program's end, its status or -1.
+    bool AwaitWindow(const XvfbServer& server, const std::string& name, struct WindowInfo* found);
+    bool AwaitNoWindow(const XvfbServer& server, const std::string& name);
+    int  AwaitExit();
+
+    // Presses `key` at `window`, again every five seconds until `done` holds: a key
+    // typed while the focus settles after a rebuild is lost. A press that finds the
+    // window gone (the key did its work, the new window is slow) does nothing.
+    bool PressUntil(const XvfbServer& server, XWindow window, const std::string& key, const std::string& what,
+                    const std::function<bool()>& done);
+    bool PressUntilWindow(const XvfbServer& server, XWindow window, const std::string& key, const std::string& title,
+                          struct WindowInfo* shown);
+    // Sends keys that end the program, again every two seconds while it runs (ending
+    // twice is harmless, so resending cannot hide a fault); its status, or -1.
+    int EndAfterKeys(const XvfbServer& server, XWindow window, const std::vector<std::string>& keys);
+
     pid_t Pid() const { return pid_; }
     void  Terminate();   // SIGTERM to the program
     void Signal(int sig);
     void Kill();        // SIGKILL to its whole group (its message boxes run in a child)
     bool Running();
+    // What the program wrote, and the story of a wait that gave up on it.
     std::string Output() const;
 
 private:
@@ -91,6 +117,7 @@ private:
     pid_t       pid_    = -1;
     int         status_ = -1;
     std::string outputPath_;
+    std::string gaveUp_;
 };
 
 // The exit status of a child process (128 + signal when killed by one) once it ends
@@ -98,7 +125,7 @@ private:
 int WaitForProcess(pid_t pid, int timeoutMs);
 
 // Runs a helper program with these NAME=value settings added to its environment, waits
-// at most 10 s for it and collects what it writes to stdout. True when it ended with 0.
+// for it while it makes progress and collects what it writes to stdout. True when it ended with 0.
 bool RunHelper(const std::vector<std::string>& args, const std::vector<std::string>& env, std::string* output);
 
 // Moves the pointer to (x, y) on the screen and clicks there.

@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWaitMs = 20000;
 
 // Around the campfire and its smoke as seen from the starting pose: the fire stands at
 // about (465, 300) and the puffs rise up and to the right of it.
@@ -83,7 +82,7 @@ protected:
         std::string error;
         ASSERT_TRUE(server_.Start(screenWidth, screenHeight, 24, &error)) << error;
         ASSERT_TRUE(viewer_.Start(program, folder, server_.DisplayName(), &error)) << error;
-        ASSERT_TRUE(WaitForWindow(server_, kFirstTitle, kWaitMs, &window_)) << viewer_.Output();
+        ASSERT_TRUE(viewer_.AwaitWindow(server_, kFirstTitle, &window_)) << viewer_.Output();
         ASSERT_TRUE(ReadClientGeometry(server_, window_.id, &window_));
         ASSERT_TRUE(waitForScene()) << "no island drawn\n" << viewer_.Output();
     }
@@ -91,7 +90,7 @@ protected:
     void TearDown() override {
         if (viewer_.Running()) {
             SendKeys(server_, window_.id, {"Escape"});
-            if (viewer_.WaitForExit(kWaitMs) == -1) viewer_.Kill();
+            if (viewer_.AwaitExit() == -1) viewer_.Kill();
         }
         if (!workDir_.empty()) fs::remove_all(workDir_);
         if (!prefix_.empty()) fs::remove_all(prefix_);
@@ -101,12 +100,10 @@ protected:
 
     // Frames are drawn continuously; the scene is up once the sky shows at the top.
     bool waitForScene() {
-        for (int i = 0; i < 200; ++i) {
+        return viewer_.Await("the sky at the top of the window", [&] {
             const Picture p = grab();
-            if (CountWhere(p, {0, 0, p.width, 40}, IsSky) > static_cast<size_t>(p.width) * 40 * 9 / 10) return true;
-            sleepMs(50);
-        }
-        return false;
+            return CountWhere(p, {0, 0, p.width, 40}, IsSky) > static_cast<size_t>(p.width) * 40 * 9 / 10;
+        });
     }
 
     // The viewer's process: the one whose working folder is ours.
@@ -126,28 +123,18 @@ protected:
     // sent while a fresh window is still settling can be lost, so F1 goes again after
     // five quiet seconds, and each new window gets a moment before the next key.
     void toggle() {
-        fullscreen_ = !fullscreen_;
-        const auto start = std::chrono::steady_clock::now();
-        auto       sent  = start;
-        ASSERT_TRUE(SendKeys(server_, window_.id, {"F1"}));
+        fullscreen_  = !fullscreen_;
         XWindow seen = 0;
-        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kWaitMs)) {
+        ASSERT_TRUE(viewer_.PressUntil(server_, window_.id, "F1", "the rebuilt window", [&] {
             XWindow candidate = 0;
             for (const WindowInfo& w : ListNamedWindows(server_))
                 if (w.name == kToggleTitle && IsDecorated(server_, w.id) != fullscreen_) candidate = w.id;
-            if (candidate != 0 && candidate == seen && ReadClientGeometry(server_, candidate, &window_)) {
-                window_.id = candidate;
-                sleepMs(150);
-                return;
-            }
-            seen = candidate;
-            if (candidate == 0 && std::chrono::steady_clock::now() - sent > std::chrono::seconds(5)) {
-                SendKeys(server_, window_.id, {"F1"});
-                sent = std::chrono::steady_clock::now();
-            }
-            sleepMs(50);
-        }
-        FAIL() << "no rebuilt window\n" << viewer_.Output();
+            const bool twice = candidate != 0 && candidate == seen && ReadClientGeometry(server_, candidate, &window_);
+            seen             = candidate;
+            return twice;
+        })) << viewer_.Output();
+        window_.id = seen;
+        sleepMs(150);
     }
 
     // Holds the keys until a fifth of the view outside the campfire differs from `from`
@@ -155,11 +142,9 @@ protected:
     bool holdUntilMoved(const std::vector<std::string>& keys, const Picture& from) {
         for (const std::string& key : keys)
             if (!SendKeyDown(server_, window_.id, key)) return false;
-        bool moved = false;
-        for (int i = 0; i < 300 && !moved; ++i) {
-            sleepMs(50);
-            moved = changedFraction(from, grab(), kCampfire, false) > 0.2;
-        }
+        const bool moved = viewer_.Await("a fifth of the view to change", [&] {
+            return changedFraction(from, grab(), kCampfire, false) > 0.2;
+        });
         for (const std::string& key : keys) SendKeyUp(server_, window_.id, key);
         return moved;
     }
@@ -276,7 +261,7 @@ TEST_F(ViewerSceneTest, F1RebuildsLeaveMemoryWhereItWas) {
     EXPECT_LE(openDescriptors(pid), fds + 2);
     // The sanitized build's leak check runs at exit and fails the status.
     ASSERT_TRUE(SendKeys(server_, window_.id, {"Escape"}));
-    EXPECT_EQ(viewer_.WaitForExit(kWaitMs), 0) << viewer_.Output();
+    EXPECT_EQ(viewer_.AwaitExit(), 0) << viewer_.Output();
 }
 
 }  // namespace

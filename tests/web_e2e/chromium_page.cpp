@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace web {
@@ -78,7 +79,7 @@ bool StaticServer::Start(const std::string& folder, std::string* error) {
     said_ = out[0];
     // "Serving HTTP on 127.0.0.1 port 45678 (http://127.0.0.1:45678/) ..."
     std::string   said;
-    const auto    deadline = Clock::now() + std::chrono::seconds(20);
+    const auto    deadline = Clock::now() + std::chrono::milliseconds(patience::Scaled(20000));
     while (port_ == 0 && Clock::now() < deadline) {
         pollfd p{said_, POLLIN, 0};
         if (poll(&p, 1, MillisecondsLeft(deadline)) <= 0) break;
@@ -124,8 +125,10 @@ bool ChromiumPage::Start(std::string* error) {
         dup2(out[1], 4);
         for (const int fd : {in[0], in[1], out[0], out[1]})
             if (fd > 4) close(fd);
+        // What the browser says of its GPU process goes to a file, for GpuReport.
         const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDERR_FILENO);
+        const int said  = open((profile_ + "/stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(said >= 0 ? said : quiet, STDERR_FILENO);
         dup2(quiet, STDOUT_FILENO);
         const std::string userData = "--user-data-dir=" + profile_;
         execl("/usr/bin/chromium", "chromium", "--headless", "--no-sandbox", "--use-angle=swiftshader",
@@ -202,55 +205,95 @@ void ChromiumPage::Keep(const Json& event) {
     events_.push_back(event);
 }
 
-Json ChromiumPage::Call(const std::string& method, const Json& params, int timeoutMs) {
-    const int id      = nextId_++;
-    Json      command = {{"id", id}, {"method", method}, {"params", params}};
-    if (!session_.empty() && method.rfind("Target.", 0) != 0) command["sessionId"] = session_;
-    if (!Send(command)) return nullptr;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    Json       message;
-    while (Receive(&message, MillisecondsLeft(deadline))) {
-        if (message.contains("id") && message["id"] == id) {
-            if (message.contains("result")) return message["result"];
-            console_ += method + " refused: " + message.value("error", Json()).dump() + "\n";
-            return nullptr;
-        }
-        if (message.contains("method")) Keep(message);
-    }
-    console_ += method + ": no answer in " + std::to_string(timeoutMs) + " ms\n";
-    return nullptr;
+patience::Sample ChromiumPage::Progress() { return patience::SampleProcesses(pid_, true); }
+
+bool ChromiumPage::Await(const std::string& what, const std::function<bool()>& done) {
+    std::string story;
+    if (patience::Await(what, done, [this] { return Progress(); }, &story)) return true;
+    console_ += story + "\n";
+    return false;
 }
 
-Json ChromiumPage::Evaluate(const std::string& expression, int timeoutMs) {
-    const Json result = Call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}}, timeoutMs);
+Json ChromiumPage::Call(const std::string& method, const Json& params) {
+    const int id      = nextId_++;
+    Json      command = {{"id", id}, {"method", method}, {"params", params}};
+    const bool toBrowser = method.rfind("Target.", 0) == 0 || method.rfind("SystemInfo.", 0) == 0;
+    if (!session_.empty() && !toBrowser) command["sessionId"] = session_;
+    if (!Send(command)) return nullptr;
+    Json answer;
+    bool answered = false, closed = false;
+    const auto received = [&] {
+        Json message;
+        while (!answered && !closed && Receive(&message, 100)) {
+            if (message.contains("id") && message["id"] == id) {
+                answered = true;
+                if (message.contains("result")) answer = message["result"];
+                else console_ += method + " refused: " + message.value("error", Json()).dump() + "\n";
+            } else if (message.contains("method")) {
+                Keep(message);
+            }
+        }
+        closed = !answered && waitpid(pid_, nullptr, WNOHANG) == pid_;
+        return answered || closed;
+    };
+    if (!Await("an answer to " + method, received) || closed) console_ += method + ": no answer\n";
+    return answer;
+}
+
+Json ChromiumPage::Evaluate(const std::string& expression) {
+    const Json result = Call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}});
     if (result.is_null() || result.contains("exceptionDetails")) return nullptr;
     return result["result"].value("value", Json());
 }
 
-bool ChromiumPage::WaitUntil(const std::string& expression, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline) {
-        const Json value = Evaluate(expression, MillisecondsLeft(deadline) + 1);
-        if (value.is_boolean() && value.get<bool>()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+bool ChromiumPage::WaitUntil(const std::string& expression) {
+    return Await(expression, [&] {
+        const Json value = Evaluate(expression);
+        return value.is_boolean() && value.get<bool>();
+    });
 }
 
-Json ChromiumPage::WaitForEvent(const std::string& method, int timeoutMs) {
+Json ChromiumPage::WaitForEvent(const std::string& method) {
     for (auto it = events_.begin(); it != events_.end(); ++it)
         if ((*it)["method"] == method) {
             const Json params = (*it)["params"];
             events_.erase(it);
             return params;
         }
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    Json       message;
-    while (Receive(&message, MillisecondsLeft(deadline))) {
-        if (message.value("method", "") == method) return message["params"];
-        if (message.contains("method")) Keep(message);
+    Json found;
+    Await("the event " + method, [&] {
+        Json message;
+        while (found.is_null() && Receive(&message, 100)) {
+            if (message.value("method", "") == method) found = message["params"];
+            else if (message.contains("method")) Keep(message);
+        }
+        return !found.is_null();
+    });
+    return found;
+}
+
+std::string ChromiumPage::GpuReport() {
+    std::string report = "the browser's GPU report:";
+    const Json  info   = Call("SystemInfo.getInfo");
+    if (info.is_object() && info.contains("gpu")) {
+        const Json& gpu = info["gpu"];
+        report += "\n  feature status: " + gpu.value("featureStatus", Json()).dump();
+        for (const char* key : {"gl_renderer", "gl_version", "gl_reset_notification_strategy", "in_process_gpu"})
+            if (gpu["auxAttributes"].contains(key)) report += "\n  " + std::string(key) + ": " + gpu["auxAttributes"][key].dump();
+    } else {
+        report += " none (SystemInfo.getInfo did not answer)";
     }
-    return nullptr;
+    const Json processes = Call("SystemInfo.getProcessInfo");
+    if (processes.is_object())
+        for (const Json& p : processes["processInfo"])
+            report += "\n  process " + p.value("type", std::string("?")) + " " + std::to_string(p.value("id", 0)) +
+                      ", CPU " + std::to_string(p.value("cpuTime", 0.0)) + " s";
+    std::ifstream said(profile_ + "/stderr.log");
+    for (std::string line; std::getline(said, line);)
+        if (line.find("GPU") != std::string::npos || line.find("gpu") != std::string::npos ||
+            line.find("WebGL") != std::string::npos)
+            report += "\n  stderr: " + line;
+    return report + "\n" + patience::SampleProcesses(pid_, true).text;
 }
 
 bool ChromiumPage::Tap(const std::string& key, int keyCode) {

@@ -8,8 +8,11 @@
 
 #include <deque>
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/patience.h"
 
 namespace web {
 
@@ -45,14 +48,22 @@ public:
     bool Start(std::string* error);
     bool Navigate(const std::string& url);
 
-    // A command to the page; the result, or null on an error or after timeoutMs.
-    Json Call(const std::string& method, const Json& params = Json::object(), int timeoutMs = 20000);
+    // A command to the page (or to the browser, for the Target and SystemInfo domains);
+    // the result, or null on an error or when the browser does not answer.
+    Json Call(const std::string& method, const Json& params = Json::object());
     // An expression's value in the page (null when it throws).
-    Json Evaluate(const std::string& expression, int timeoutMs = 20000);
+    Json Evaluate(const std::string& expression);
+    // Polls `done` for as long as the browser makes progress (patience.h): its
+    // processes' CPU time and the frames the program has drawn. When it gives up, the
+    // console says why.
+    bool Await(const std::string& what, const std::function<bool()>& done);
     // Polls the expression until it is true.
-    bool WaitUntil(const std::string& expression, int timeoutMs = 20000);
-    // The next event of that name (its params), or null after timeoutMs.
-    Json WaitForEvent(const std::string& method, int timeoutMs = 20000);
+    bool WaitUntil(const std::string& expression);
+    // The next event of that name (its params), or null.
+    Json WaitForEvent(const std::string& method);
+    // The browser's own word on its GPU: WebGL's status, the renderer, its processes,
+    // and what it said of its GPU process on stderr. For a failure's message.
+    std::string GpuReport();
 
     // A key pressed and released as the user would, with the user activation that comes.
     bool Tap(const std::string& key, int keyCode);
@@ -66,6 +77,8 @@ private:
     bool Send(const Json& message);
     // Reads one message; false after timeoutMs with nothing.
     bool Receive(Json* message, int timeoutMs);
+    // What Await counts as the browser's progress.
+    patience::Sample Progress();
     void Keep(const Json& event);
 
     pid_t             pid_  = -1;

@@ -81,22 +81,21 @@ protected:
         ASSERT_TRUE(page_.WaitUntil("document.title === " + Quoted(kFirstTitle)))
             << "the page: " << page_.Evaluate("[document.readyState, document.title, location.href,"
                                               " document.getElementById('status')?.textContent].join(' | ')")
-            << "\n" << page_.Console();
+            << "\n" << page_.Console() << page_.GpuReport();
     }
 
     // The canvas once the program has drawn on it: the sky's colour in its top corner.
     void WaitForPicture(std::vector<uint8_t>* rgb) {
         int width = 0, height = 0;
-        for (int tries = 0; tries < 100; ++tries) {
-            ASSERT_TRUE(page_.ReadCanvas(&width, &height, rgb)) << page_.Console();
-            ASSERT_EQ(width, 640);
-            ASSERT_EQ(height, 480);
-            if ((*rgb)[2] == 51 && (*rgb)[0] == 0) return;
-            usleep(50000);
-        }
-        FAIL() << "the canvas never showed the sky; its first pixel is " << int((*rgb)[0]) << "," << int((*rgb)[1]) << ","
-               << int((*rgb)[2]) << "\n"
-               << page_.Console();
+        page_.Await("the sky on the canvas", [&] {
+            return page_.ReadCanvas(&width, &height, rgb) && (*rgb)[2] == 51 && (*rgb)[0] == 0;
+        });
+        ASSERT_EQ(width, 640) << page_.Console() << page_.GpuReport();
+        ASSERT_EQ(height, 480);
+        ASSERT_TRUE((*rgb)[2] == 51 && (*rgb)[0] == 0)
+            << "the canvas never showed the sky; its first pixel is " << int((*rgb)[0]) << "," << int((*rgb)[1]) << ","
+            << int((*rgb)[2]) << "\n"
+            << page_.Console() << page_.GpuReport();
     }
 
     // The snapshot tool's picture of the starting pose, drawn natively from these textures.
@@ -136,11 +135,8 @@ protected:
     // It is watched for as long as a slow machine may need: how far the view goes in a
     // given time depends on the frames drawn in it.
     bool ComesToDiffer(const std::vector<uint8_t>& from, double share) {
-        for (int tries = 0; tries < 150; ++tries) {
-            if (Changed(from, Picture()) > share) return true;
-            usleep(100000);
-        }
-        return false;
+        return page_.Await(std::to_string(static_cast<int>(share * 100)) + "% of the picture to change",
+                           [&] { return Changed(from, Picture()) > share; });
     }
 
     // Whether the program shows `count` frames more.

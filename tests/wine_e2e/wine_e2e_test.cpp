@@ -26,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kBuild[]       = ISLAND_WINDOWS_BUILD_DIR;
-constexpr int kWaitMs = 30000;
 
 // One argument for the shell, whatever it holds.
 std::string Quoted(const std::string& text) {
@@ -100,22 +99,22 @@ protected:
         std::string error;
         if (folder.empty()) folder = workDir_;
         ASSERT_TRUE(viewer_.Start(program, folder, server_.DisplayName(), &error)) << error;
-        ASSERT_TRUE(WaitForWindow(server_, kFirstTitle, kWaitMs, &first_)) << viewer_.Output();
+        ASSERT_TRUE(viewer_.AwaitWindow(server_, kFirstTitle, &first_)) << viewer_.Output();
         client_ = Client(kFirstTitle);
         ASSERT_EQ(client_.substr(0, 8), "640x480+") << client_ << viewer_.Output();
         scene_ = WaitForScene(client_);
     }
 
-    // Runs the probe until it succeeds or the time is up; a window may still be coming.
-    // Its output goes through a file: a pipe would stay open for as long as the Wine
-    // server lives when the probe happens to be the program that starts it.
+    // Runs the probe until it succeeds; a window may still be coming. Its output goes
+    // through a file: a pipe would stay open for as long as the Wine server lives when
+    // the probe happens to be the program that starts it.
     ProbeResult Probe(const std::string& arguments) {
         const std::string output  = workDir_ + "/probe.txt";
-        const std::string command = "DISPLAY=" + server_.DisplayName() + " timeout 20 " + kBuild + "/wine-run " +
+        const std::string command = "DISPLAY=" + server_.DisplayName() + " timeout " +
+                                    std::to_string(patience::Scaled(20000) / 1000) + " " + kBuild + "/wine-run " +
                                     kBuild + "/tests/windows/window_probe.exe " + arguments + " > " + output + " 2>&1";
         ProbeResult result;
-        const auto  deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        do {
+        viewer_.Await("the probe to " + arguments, [&] {
             const int status = std::system(command.c_str());
             result.status    = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             // The probe writes text the Windows way, with CR LF line ends.
@@ -123,9 +122,8 @@ protected:
             result.output.clear();
             for (char c; in.get(c);)
                 if (c != '\r') result.output += c;
-            if (result.status == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        } while (std::chrono::steady_clock::now() < deadline);
+            return result.status == 0;
+        });
         fs::remove(output);
         return result;
     }
@@ -137,7 +135,7 @@ protected:
     std::string Answer(const char* caption, const char* button) {
         ProbeResult answered = Probe("answer " + Quoted(caption) + " " + button);
         EXPECT_EQ(answered.status, 0) << answered.output << viewer_.Output();
-        EXPECT_TRUE(WaitForNoWindow(server_, caption, kWaitMs));
+        EXPECT_TRUE(viewer_.AwaitNoWindow(server_, caption));
         return answered.output;
     }
 
@@ -145,20 +143,12 @@ protected:
     // Wine may still be settling the focus, and a key that finds it elsewhere is lost.
     bool PressUntilWindow(XWindow window, const char* key, const char* name) {
         WindowInfo shown;
-        for (int waited = 0; waited < 2 * kWaitMs; waited += 5000) {
-            SendKeys(server_, window, {key});
-            if (WaitForWindow(server_, name, 5000, &shown)) return true;
-        }
-        return false;
+        return viewer_.PressUntilWindow(server_, window, key, name, &shown);
     }
 
     int EndStatusAfter(XWindow window, const char* key) {
-        for (int waited = 0; waited < kWaitMs; waited += 2000) {
-            if (!SendKeys(server_, window, {key})) break;
-            const int status = viewer_.WaitForExit(2000);
-            if (status != -1) return status;
-        }
-        return viewer_.WaitForExit(kWaitMs);
+        const int status = viewer_.EndAfterKeys(server_, window, {key});
+        return status == -1 ? viewer_.AwaitExit() : status;
     }
 
     // The scene is drawn continuously; it is up once the sky shows at the top.
@@ -166,11 +156,10 @@ protected:
         int width = 0, height = 0, x = 0, y = 0;
         EXPECT_EQ(std::sscanf(client.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y), 4) << client;
         Picture p;
-        for (int i = 0; i < 150; ++i) {
+        viewer_.Await("the sky at the top of the window", [&] {
             p = GrabClientPicture(server_, x, y, width, height);
-            if (p.width == 640 && CountWhere(p, {0, 0, 640, 40}, IsSky) > 640u * 40 * 9 / 10) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+            return p.width == 640 && CountWhere(p, {0, 0, 640, 40}, IsSky) > 640u * 40 * 9 / 10;
+        });
         return p;
     }
 
@@ -203,7 +192,7 @@ TEST_F(WineXorgTest, F1SwitchesTheRealModeAndEscGivesItBack) {
     EXPECT_EQ(Client(kToggleTitle), "640x480+0+0\n");
     EXPECT_EQ(CurrentMode(server_), "640x480");
     WindowInfo fullscreen;
-    ASSERT_TRUE(WaitForWindow(server_, kToggleTitle, kWaitMs, &fullscreen));
+    ASSERT_TRUE(viewer_.AwaitWindow(server_, kToggleTitle, &fullscreen));
     EXPECT_EQ(EndStatusAfter(fullscreen.id, "Escape"), 0) << viewer_.Output();
     EXPECT_EQ(CurrentMode(server_), "1024x768");
 }
@@ -217,7 +206,7 @@ TEST_F(WineViewerTest, FirstWindowShowsTheTexturedIslandAndEscEndsWithStatusZero
 TEST_F(WineViewerTest, ClosingTheWindowEndsWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(StartViewer());
     ASSERT_TRUE(ClosePolitely(server_, first_.id));
-    EXPECT_EQ(viewer_.WaitForExit(kWaitMs), 0) << viewer_.Output();
+    EXPECT_EQ(viewer_.AwaitExit(), 0) << viewer_.Output();
 }
 
 TEST_F(WineViewerTest, RefusedFullscreenAnsweredYesRebuildsTheWindow) {
@@ -226,7 +215,7 @@ TEST_F(WineViewerTest, RefusedFullscreenAnsweredYesRebuildsTheWindow) {
     EXPECT_EQ(Answer(kQuestion, "yes"),
               "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?\n");
     WindowInfo rebuilt;
-    ASSERT_TRUE(WaitForWindow(server_, kToggleTitle, kWaitMs, &rebuilt)) << viewer_.Output();
+    ASSERT_TRUE(viewer_.AwaitWindow(server_, kToggleTitle, &rebuilt)) << viewer_.Output();
     EXPECT_EQ(Client(kToggleTitle).substr(0, 8), "640x480+");
     EXPECT_EQ(EndStatusAfter(rebuilt.id, "Escape"), 0) << viewer_.Output();
 }
@@ -236,7 +225,7 @@ TEST_F(WineViewerTest, RefusedFullscreenAnsweredNoEndsWithStatusOne) {
     ASSERT_TRUE(PressUntilWindow(first_.id, "F1", kQuestion)) << viewer_.Output();
     Answer(kQuestion, "no");
     EXPECT_EQ(Answer("ERROR", "ok"), "Program Will Now Close.\n");
-    EXPECT_EQ(viewer_.WaitForExit(kWaitMs), 1) << viewer_.Output();
+    EXPECT_EQ(viewer_.AwaitExit(), 1) << viewer_.Output();
 }
 
 TEST_F(WineViewerTest, AMissingTextureIsSkippedADamagedOneReportedAndTheSceneStillOpens) {
@@ -246,7 +235,7 @@ TEST_F(WineViewerTest, AMissingTextureIsSkippedADamagedOneReportedAndTheSceneSti
     std::string error;
     ASSERT_TRUE(viewer_.Start(std::string(kBuild) + "/island-wine", workDir_, server_.DisplayName(), &error)) << error;
     EXPECT_EQ(Answer("Error", "ok"), "Unknown DIB file format.\n");
-    ASSERT_TRUE(WaitForWindow(server_, kFirstTitle, kWaitMs, &first_)) << viewer_.Output();
+    ASSERT_TRUE(viewer_.AwaitWindow(server_, kFirstTitle, &first_)) << viewer_.Output();
     EXPECT_EQ(Client(kFirstTitle).substr(0, 8), "640x480+");
     EXPECT_EQ(EndStatusAfter(first_.id, "Escape"), 0) << viewer_.Output();
 }
@@ -258,7 +247,8 @@ TEST_F(WineViewerTest, TheInstallerInstallsAStartableViewerAndUninstallsClean) {
     const std::string installer = std::string(kBuild) + "/island-" + ISLAND_VERSION + "-win64.exe";
     if (!fs::exists(installer)) GTEST_SKIP() << "no installer at " << installer << " (cpack in the Windows build)";
     const std::string wine   = "DISPLAY=" + server_.DisplayName() + " " + kBuild + "/wine-run ";
-    const std::string settle = std::string("WINEPREFIX=") + kBuild + "/wineprefix timeout 60 " + ISLAND_WINESERVER + " -w";
+    const std::string settle = std::string("WINEPREFIX=") + kBuild + "/wineprefix timeout " +
+                               std::to_string(patience::Scaled(60000) / 1000) + " " + ISLAND_WINESERVER + " -w";
     const fs::path    drive  = fs::path(kBuild) / "wineprefix/drive_c";
     const fs::path    folder = drive / "Program Files/Island";
     const fs::path    link   = drive / "ProgramData/Microsoft/Windows/Start Menu/Programs/Island/Island.lnk";
