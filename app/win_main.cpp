@@ -1,7 +1,9 @@
-// win_main.cpp — the entry function and the main loop: drain the queue, draw a frame
-// whenever it is empty, and act on Esc (end) and F1 (rebuild in the other mode).
+// win_main.cpp — the entry function and the main loop: drain the queue, read the pads
+// and draw a frame whenever it is empty, and act on Esc (end) and F1 (rebuild in the
+// other mode), from the keyboard or a pad.
 #include "app/win_main.h"
 
+#include "app/pad_flight.h"
 #include "app/scene_window.h"
 #include "app/window_proc.h"
 #include "render/frame.h"
@@ -54,8 +56,9 @@ int32_t WinMain(InstanceHandle, InstanceHandle, char*, int32_t) {
             continue;
         }
 
+        PollPads(g_focused);
         if (g_active) {
-            if (g_keys[VK_ESCAPE]) {
+            if (g_keys[VK_ESCAPE] || g_padKeys[VK_ESCAPE] > 0) {
                 done = true;
             } else {
                 RenderFrame();

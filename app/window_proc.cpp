@@ -6,7 +6,8 @@
 
 #include "render/scene_setup.h"
 
-uint8_t g_active = 1;
+uint8_t g_active  = 1;
+uint8_t g_focused = 1;
 
 namespace {
 
@@ -33,8 +34,10 @@ int32_t SceneWindowProc(WindowHandle window, uint32_t message, uint32_t wParam, 
         StepFireFrame();
         return 0;
     case WM_ACTIVATE:
-        // The high word is the minimised state; losing the focus alone keeps drawing.
-        g_active = (wParam >> 16) == 0;
+        // The high word is the minimised state; losing the focus alone keeps drawing,
+        // but the pads then fly nothing, as keys typed elsewhere do nothing.
+        g_active  = (wParam >> 16) == 0;
+        g_focused = (wParam & 0xFFFF) != WA_INACTIVE;
         return 0;
     case WM_SIZE: {
         const uint32_t size = static_cast<uint32_t>(lParam);

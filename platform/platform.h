@@ -22,6 +22,8 @@
 //   fonts      PlatUseFontBitmaps (0 where the system offers no font; the caller then
 //              draws its own glyphs)
 //   files      PlatOpenMappedFile, PlatCloseMappedFile (a whole file, read-only)
+//   pads       PlatGetPadState (slots 0 to 3, as XInput reports them; pads may come and
+//              go at any time)
 //
 // Four implementations exist, one folder each: sdl/ (over SDL2, for Linux and the other
 // Unix systems), win32/ (over the Win32 API), web/ (over a web browser, with its own GL
@@ -250,3 +252,25 @@ int PlatOpenMappedFile(const char* utf8Name, const wchar_t* wideName, PlatMapped
 
 // Unmaps the view, then closes the file.
 void PlatCloseMappedFile(PlatMappedFile* file);
+
+// Game pads, shaped as XInput's XINPUT_GAMEPAD: its button bits, triggers from 0 (let
+// go) to 255, sticks from -32768 to 32767 with right and up positive. The Guide button
+// is the system's and is not reported.
+enum : uint16_t {
+    PAD_DPAD_UP = 0x0001, PAD_DPAD_DOWN = 0x0002, PAD_DPAD_LEFT = 0x0004, PAD_DPAD_RIGHT = 0x0008,
+    PAD_START = 0x0010, PAD_BACK = 0x0020, PAD_LEFT_THUMB = 0x0040, PAD_RIGHT_THUMB = 0x0080,
+    PAD_LEFT_SHOULDER = 0x0100, PAD_RIGHT_SHOULDER = 0x0200,
+    PAD_A = 0x1000, PAD_B = 0x2000, PAD_X = 0x4000, PAD_Y = 0x8000,
+};
+enum : uint32_t { kPadSlots = 4 };
+
+struct PlatPadState {
+    uint16_t buttons;
+    uint8_t  leftTrigger, rightTrigger;
+    int16_t  thumbLX, thumbLY, thumbRX, thumbRY;
+};
+
+// Fills `state` and returns 1 while a pad is connected in `slot` (0 to kPadSlots - 1);
+// returns 0, leaving `state` all zero, for an empty slot or one out of range. Cheap
+// enough to call once per frame for every slot.
+int PlatGetPadState(uint32_t slot, PlatPadState* state);

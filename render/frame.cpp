@@ -16,6 +16,7 @@ float      g_speed;
 float      g_thrust;
 float      g_timeFactor;
 uint8_t    g_keys[256];
+float      g_padKeys[256];
 
 namespace {
 
@@ -30,21 +31,27 @@ constexpr double kFriction     = 0.03;
 constexpr double kSpeedLimit   = 0.5;
 constexpr double kRadians      = 0.017453292519943295;
 
+// 1 for a key held on the keyboard, a pad's share of it otherwise.
+float held(uint32_t key) { return g_keys[key] ? 1.0f : g_padKeys[key]; }
+
+void turn(float* angle, uint32_t more, uint32_t less) {
+    if (const float by = held(more); by > 0) *angle += kTurnStep * by;
+    if (const float by = held(less); by > 0) *angle -= kTurnStep * by;
+}
+
 void steerCamera() {
-    if (g_keys[VK_UP]) g_camera.pitch += kTurnStep;
-    if (g_keys[VK_DOWN]) g_camera.pitch -= kTurnStep;
-    if (g_keys[VK_RIGHT]) g_camera.yaw += kTurnStep;
-    if (g_keys[VK_LEFT]) g_camera.yaw -= kTurnStep;
+    turn(&g_camera.pitch, VK_UP, VK_DOWN);
+    turn(&g_camera.yaw, VK_RIGHT, VK_LEFT);
 }
 
 // Rule Q sees what rule A left, so a released key always ends the frame at -0.01.
 void applyThrustRules() {
-    if (g_keys[kKeyA]) {
+    if (held(kKeyA) > 0) {
         if (g_thrust > -kThrustBound) g_thrust = static_cast<float>(g_thrust - kThrustStep);
     } else if (g_thrust < 0) {
         g_thrust = kThrustSettle;
     }
-    if (g_keys[kKeyQ]) {
+    if (held(kKeyQ) > 0) {
         if (g_thrust < kThrustBound) g_thrust = static_cast<float>(g_thrust + kThrustStep);
     } else if (g_thrust > 0) {
         g_thrust = -kThrustSettle;

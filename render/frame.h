@@ -17,5 +17,10 @@ extern float      g_timeFactor;
 // frame turns and thrusts by it.
 extern uint8_t g_keys[256];
 
+// How far a game pad holds each key, from 0 to 1: 1 for a button, a stick's deflection
+// past its dead zone for the arrows. The app writes it; the frame turns by the larger of
+// this and the keyboard's key, so that neither ever cancels the other.
+extern float g_padKeys[256];
+
 int  RenderFrame();
 void AdvanceCamera();

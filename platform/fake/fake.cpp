@@ -324,6 +324,13 @@ int PlatQueryPerformanceFrequency(int64_t* frequency) {
     return 1;
 }
 
+int PlatGetPadState(uint32_t slot, PlatPadState* pad) {
+    *pad = PlatPadState{};
+    if (slot >= kPadSlots || !state().pads[slot]) return 0;
+    *pad = *state().pads[slot];
+    return 1;
+}
+
 int PlatUseFontBitmaps(DeviceContextHandle, uint32_t firstChar, uint32_t count, uint32_t) {
     logCall("UseFontBitmaps " + std::to_string(firstChar) + " " + std::to_string(count));
     return 0;

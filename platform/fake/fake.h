@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ struct State {
 
     int64_t counter   = 0;
     int64_t frequency = 1000000;
+
+    // What PlatGetPadState reports for each slot: empty where there is no state.
+    std::optional<PlatPadState> pads[kPadSlots];
 };
 
 State& Fake();

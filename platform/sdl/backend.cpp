@@ -106,6 +106,10 @@ void PumpEvents() {
         case SDL_WINDOWEVENT:
             QueueWindowEvent(event.window);
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            TakePadEvent(event.cdevice);
+            break;
         case SDL_QUIT:
             // The session asks the program to end: like a closed window.
             if (!g_layer.windows.empty()) g_layer.queue.Post(g_layer.windows.front().get(), WM_CLOSE, 0, 0);
@@ -144,6 +148,7 @@ bool EnsureVideo() {
         return false;
     }
     InstallXErrorHandler();
+    StartPads();
     g_layer.videoReady = true;
     return true;
 }

@@ -9,6 +9,7 @@
 //   display_mode.cpp         the fullscreen mode
 //   signals.cpp              signals as a quit, and faults that must give the mode back
 //   keys.cpp                 keys as virtual-key codes, one message per press and release
+//   pads.cpp                 game pads, as XInput reads them
 //   message_box.cpp          message boxes, and their helper processes
 //   session_bus.cpp          doing without a session bus where none runs
 // and the workarounds for some versions of SDL only, each over a range of versions:
@@ -151,6 +152,10 @@ void GuardFaults(bool on);
 // Keys.
 void QueueKey(const SDL_KeyboardEvent& event);
 void ReconcileHeldKeys();   // when a window of ours gains the focus
+
+// Game pads: the subsystem once video is up, and its device events.
+void StartPads();
+void TakePadEvent(const SDL_ControllerDeviceEvent& event);
 
 // The session bus.
 void DoWithoutAbsentSessionBus();

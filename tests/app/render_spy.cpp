@@ -5,10 +5,12 @@
 
 #include <cstring>
 
+#include "app/pad_flight.h"
 #include "app/scene_window.h"
 #include "app/window_proc.h"
 
 uint8_t             g_keys[256];
+float               g_padKeys[256];
 int32_t             g_fireFrame     = 0;
 DeviceContextHandle g_deviceContext = nullptr;
 
@@ -33,7 +35,9 @@ void ResetShell() {
     fake::ResetFake();
     Spy() = RenderSpy{};
     std::memset(g_keys, 0, sizeof g_keys);
+    PollPads(true);   // with every slot empty: no pad holds anything, nor did
     g_active        = 1;
+    g_focused       = 1;
     g_fireFrame     = 0;
     g_fullscreen    = 0;
     g_instance      = nullptr;

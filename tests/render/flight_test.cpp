@@ -254,3 +254,13 @@ TEST_F(FlightTest, FrameDrawsTheWorldAndTheCampfireThroughTheViewTransform) {
 }
 
 }  // namespace
+
+// A pad's share of a turn key turns that share of a step; with the key held on the
+// keyboard too, the key's whole step counts, not the sum.
+TEST_F(FlightTest, APadsShareOfAKeyTurnsThatShareAndTheKeyboardStillAWholeStep) {
+    g_padKeys[VK_RIGHT] = 0.5f;
+    fly(10);
+    EXPECT_NEAR(g_camera.yaw, 0.5f, 1e-5f);
+    fly(10, {VK_RIGHT});
+    EXPECT_NEAR(g_camera.yaw, 1.5f, 1e-5f);
+}

@@ -13,6 +13,7 @@ void RenderTest::SetUp() {
     GLTest::SetUp();
     fake::ResetFake();
     std::memset(g_keys, 0, sizeof g_keys);
+    std::memset(g_padKeys, 0, sizeof g_padKeys);
     g_fireFrame = 1;
     g_camera    = {};
     g_speed = g_thrust = g_timeFactor = 0.0f;
