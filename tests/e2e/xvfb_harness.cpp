@@ -426,6 +426,12 @@ bool ProgramRun::Launch(const std::string& binary, const std::string& workDir, c
         // suppression would match them. Loading the driver up front keeps it mapped.
         setenv("LD_PRELOAD", ISLAND_VIEWER_PRELOAD, 1);
 #endif
+        for (const std::string& assignment : environment_) {
+            const std::string name  = assignment.substr(0, assignment.find('='));
+            std::string       value = assignment.substr(name.size() + 1);
+            if (name == "LD_PRELOAD" && std::getenv("LD_PRELOAD")) value = std::getenv("LD_PRELOAD") + (" " + value);
+            setenv(name.c_str(), value.c_str(), 1);
+        }
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

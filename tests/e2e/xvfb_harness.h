@@ -76,6 +76,10 @@ public:
     bool StartOnWayland(const std::string& binary, const std::string& workDir, const std::string& socket,
                         const std::string& displayName, std::string* error);
 
+    // NAME=value settings for the runs started from now on; LD_PRELOAD comes after
+    // what the sanitized build preloads.
+    void SetEnvironment(std::vector<std::string> assignments) { environment_ = std::move(assignments); }
+
     // The exit status (128 + signal when killed by one), or -1 when still running
     // after `timeoutMs`.
     int WaitForExit(int timeoutMs);
@@ -118,6 +122,7 @@ private:
     int         status_ = -1;
     std::string outputPath_;
     std::string gaveUp_;
+    std::vector<std::string> environment_;
 };
 
 // The exit status of a child process (128 + signal when killed by one) once it ends

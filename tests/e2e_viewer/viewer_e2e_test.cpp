@@ -142,11 +142,15 @@ protected:
     bool holdUntilMoved(const std::vector<std::string>& keys, const Picture& from) {
         for (const std::string& key : keys)
             if (!SendKeyDown(server_, window_.id, key)) return false;
-        const bool moved = viewer_.Await("a fifth of the view to change", [&] {
-            return changedFraction(from, grab(), kCampfire, false) > 0.2;
-        });
+        const bool moved = untilMoved(from);
         for (const std::string& key : keys) SendKeyUp(server_, window_.id, key);
         return moved;
+    }
+
+    bool untilMoved(const Picture& from) {
+        return viewer_.Await("a fifth of the view to change", [&] {
+            return changedFraction(from, grab(), kCampfire, false) > 0.2;
+        });
     }
 
     XvfbServer  server_;
@@ -262,6 +266,36 @@ TEST_F(ViewerSceneTest, F1RebuildsLeaveMemoryWhereItWas) {
     // The sanitized build's leak check runs at exit and fails the status.
     ASSERT_TRUE(SendKeys(server_, window_.id, {"Escape"}));
     EXPECT_EQ(viewer_.AwaitExit(), 0) << viewer_.Output();
+}
+
+// A pad plugged in while the viewer runs flies it (SDL's own virtual controller, put into
+// the viewer by pad_script.cpp), the keyboard flies beside it, and one plugged in again
+// after being pulled out is heard: Start rebuilds the window and Back ends the flight.
+TEST_F(ViewerSceneTest, APadPluggedInAtAnyTimeFliesBesideTheKeyboard) {
+    const std::string script = MakeTempDir() + "/pad";
+    std::ofstream(script).close();
+    const auto pad = [&](const std::string& line) { std::ofstream(script, std::ios::app) << line << "\n"; };
+    viewer_.SetEnvironment({"LD_PRELOAD=" ISLAND_PAD_SCRIPT_LIBRARY, "ISLAND_PAD_SCRIPT=" + script});
+    start(640, 480);   // the screen has the fullscreen mode, so Start asks nothing
+    // SDL's axes 4 and 5 are the triggers, let go at the axis's least value; 0 is the left
+    // stick across, 6 Start and 4 Back among the buttons.
+    pad("attach");
+    pad("axis 5 32767");
+    ASSERT_TRUE(untilMoved(grab())) << "the right trigger gave no thrust\n" << viewer_.Output();
+    pad("axis 5 -32768");
+    pad("axis 0 -32768");
+    ASSERT_TRUE(untilMoved(grab())) << "the stick turned nothing\n" << viewer_.Output();
+    pad("axis 0 0");
+    ASSERT_TRUE(holdUntilMoved({"a", "Right"}, grab())) << "the keyboard beside the pad\n" << viewer_.Output();
+    pad("detach");
+    pad("attach");
+    pad("button 6 1");
+    WindowInfo rebuilt;
+    ASSERT_TRUE(viewer_.AwaitWindow(server_, kToggleTitle, &rebuilt)) << "Start rebuilt no window";
+    pad("button 6 0");
+    pad("button 4 1");
+    EXPECT_EQ(viewer_.AwaitExit(), 0) << viewer_.Output();
+    std::filesystem::remove_all(std::filesystem::path(script).parent_path());
 }
 
 }  // namespace
