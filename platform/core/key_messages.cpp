@@ -21,16 +21,14 @@ PlatMessage HeldKeys::MessageFor(WindowHandle window, const KeyEvent& event) {
     return {window, message, event.virtualKey, static_cast<int32_t>(info)};
 }
 
-bool KeyTaps::MustWait(const PlatMessage& message) const {
-    return IsKeyUpMessage(message.message) && message.wParam < pressedSinceIdle_.size() &&
-           pressedSinceIdle_.test(message.wParam);
-}
-
-void KeyTaps::Delivered(const PlatMessage& message) {
-    if (IsKeyDownMessage(message.message) && message.wParam < pressedSinceIdle_.size())
-        pressedSinceIdle_.set(message.wParam);
-}
-
-bool RepeatsAHeldKey(const PlatMessage& message) {
-    return IsKeyDownMessage(message.message) && (static_cast<uint32_t>(message.lParam) & kKeyWasDown) != 0;
+KeyGate::Verdict KeyGate::Pass(const PlatMessage& message) {
+    const bool known = message.wParam < pressedSinceIdle_.size();
+    if (IsKeyUpMessage(message.message) && known && pressedSinceIdle_.test(message.wParam)) {
+        QueueFoundEmpty();
+        return Verdict::HoldBack;
+    }
+    if (!IsKeyDownMessage(message.message)) return Verdict::Deliver;
+    if (static_cast<uint32_t>(message.lParam) & kKeyWasDown) return Verdict::Drop;
+    if (known) pressedSinceIdle_.set(message.wParam);
+    return Verdict::Deliver;
 }

@@ -45,23 +45,25 @@ private:
     std::bitset<256> held_;
 };
 
+// The gate every backend passes its key messages through before it hands them out.
+//
 // The program reads its key table only in an idle pass, when the queue is empty. A
 // press and its release that reach the queue within one drain (a quick tap on a slow
 // machine, or keys sent by a tool) would set and clear the key before anything
-// looked, and the tap would be lost. So a backend asks MustWait before it hands out a
-// message: a release whose press went out since the last empty poll waits, the poll
-// reports an empty queue once, and the release goes out on the next poll.
-class KeyTaps {
+// looked, and the tap would be lost. So a release whose press went out since the last
+// empty poll is held back: the poll reports an empty queue once, and the release goes
+// out on the next. And a key-down whose key was already down is dropped: the key table
+// has the key set already, so the message would change nothing but F1's toggle, which
+// it would repeat while the key is held (each a mode change on a real display).
+class KeyGate {
 public:
-    bool MustWait(const PlatMessage& message) const;
-    void Delivered(const PlatMessage& message);
+    enum class Verdict { Deliver, Drop, HoldBack };
+    // Deliver: hand the message out. Drop: take it off the queue and look at the next.
+    // HoldBack: leave it first in the queue and report an empty one this time.
+    Verdict Pass(const PlatMessage& message);
+    // The poll found nothing more to hand out.
     void QueueFoundEmpty() { pressedSinceIdle_.reset(); }
 
 private:
     std::bitset<256> pressedSinceIdle_;
 };
-
-// A key-down whose key was already down: the key table has the key set already, so the
-// message changes nothing but F1's toggle, which it would repeat while the key is held
-// (each a mode change on a real display).
-bool RepeatsAHeldKey(const PlatMessage& message);

@@ -1,7 +1,7 @@
 // stock_handles.cpp — the module instance and the stock icon and cursor, which the
 // systems without Win32 do not have: the program only passes them back, so one record
-// of each stands for them. A backend that has its own (the scripted one logs each call)
-// defines these functions itself, and the linker never takes this file.
+// of each stands for them. The SDL and web backends list this file among their sources;
+// the scripted one has its own, which log each call.
 #include "platform/platform.h"
 
 struct PlatInstanceRec {};

@@ -46,14 +46,14 @@ bool MessageQueue::Take(PlatMessage* message, double nowMs) {
     }
     while (!queue_.empty()) {
         const PlatMessage next = queue_.front();
-        if (taps_.MustWait(next)) break;
+        const auto        verdict = keys_.Pass(next);
+        if (verdict == KeyGate::Verdict::HoldBack) return false;
         queue_.pop_front();
-        if (RepeatsAHeldKey(next)) continue;
-        taps_.Delivered(next);
+        if (verdict == KeyGate::Verdict::Drop) continue;
         *message = next;
         return true;
     }
-    taps_.QueueFoundEmpty();
+    keys_.QueueFoundEmpty();
     return false;
 }
 

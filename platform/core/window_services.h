@@ -45,7 +45,7 @@ public:
 
     // The next message to hand out, after queueing the timers due by now. Ticks that
     // fell due while the program was busy become one message, not a backlog. Key
-    // messages follow KeyTaps, and a key-down that repeats a held key is dropped.
+    // messages pass the KeyGate.
     bool Take(PlatMessage* message, double nowMs);
 
 private:
@@ -57,7 +57,7 @@ private:
     };
     std::deque<PlatMessage> queue_;
     std::vector<Timer>      timers_;
-    KeyTaps                 taps_;
+    KeyGate                 keys_;
 };
 
 // DefWindowProc for what the program passes on: Alt+F4 becomes the system menu's

@@ -52,7 +52,7 @@ struct Win32State {
     std::vector<RegisteredClass> classes;
     MessageInFlight*             inFlight = nullptr;
     MSG                          lastPeeked{};
-    KeyTaps                      taps;
+    KeyGate                      keys;
     bool                         waiting = false;
     MSG                          waitingMessage{};
 };
@@ -191,19 +191,18 @@ int PlatPeekMessage(PlatMessage* message) {
             msg       = s.waitingMessage;
             s.waiting = false;
         } else if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            s.taps.QueueFoundEmpty();
+            s.keys.QueueFoundEmpty();
             return 0;
         }
         const PlatMessage next{ToHandle(msg.hwnd), msg.message, static_cast<uint32_t>(msg.wParam),
                                static_cast<int32_t>(msg.lParam)};
-        if (s.taps.MustWait(next)) {
+        const auto verdict = s.keys.Pass(next);
+        if (verdict == KeyGate::Verdict::HoldBack) {
             s.waiting        = true;
             s.waitingMessage = msg;
-            s.taps.QueueFoundEmpty();
             return 0;
         }
-        if (RepeatsAHeldKey(next)) continue;
-        s.taps.Delivered(next);
+        if (verdict == KeyGate::Verdict::Drop) continue;
         s.lastPeeked = msg;
         *message     = next;
         return 1;

@@ -45,6 +45,30 @@ inline Picture GrabClientPicture(const XvfbServer& server, int x, int y, int wid
 }
 
 // The water's own colour over the sea floor: grey-blue, blue clearly above red.
+// Around the campfire and its smoke as seen from the starting pose: the fire stands at
+// about (465, 300) and the puffs rise up and to the right of it.
+constexpr Box kCampfire = {430, 200, 150, 120};
+
+inline bool Inside(const Box& b, int x, int y) { return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height; }
+
+// Fraction of pixels (inside or outside `region`) that differ by more than 24 in some
+// channel.
+inline double ChangedFraction(const Picture& a, const Picture& b, const Box& region, bool insideRegion) {
+    size_t changed = 0, total = 0;
+    for (int y = 0; y < a.height && y < b.height; ++y)
+        for (int x = 0; x < a.width && x < b.width; ++x) {
+            if (Inside(region, x, y) != insideRegion) continue;
+            ++total;
+            const uint8_t *p = a.at(x, y), *q = b.at(x, y);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[c] - q[c]) > 24) {
+                    ++changed;
+                    break;
+                }
+        }
+    return total ? static_cast<double>(changed) / static_cast<double>(total) : 0.0;
+}
+
 inline bool IsWater(const uint8_t* p) { return p[2] > p[0] + 15 && std::abs(p[0] - p[1]) < 24 && p[2] > 90; }
 
 // The part of a region that lies in the picture: a picture that could not be taken is

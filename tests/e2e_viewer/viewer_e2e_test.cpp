@@ -24,32 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 
-// Around the campfire and its smoke as seen from the starting pose: the fire stands at
-// about (465, 300) and the puffs rise up and to the right of it.
-constexpr Box kCampfire = {430, 200, 150, 120};
-
-bool inside(const Box& b, int x, int y) { return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height; }
-
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// Fraction of pixels (inside or outside `region`) that differ by more than 24 in some
-// channel.
-double changedFraction(const Picture& a, const Picture& b, const Box& region, bool insideRegion) {
-    size_t changed = 0, total = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            if (inside(region, x, y) != insideRegion) continue;
-            ++total;
-            const uint8_t *p = a.at(x, y), *q = b.at(x, y);
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(p[c] - q[c]) > 24) {
-                    ++changed;
-                    break;
-                }
-        }
-    return total ? static_cast<double>(changed) / total : 0.0;
-}
-
 
 long residentKilobytes(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -149,7 +124,7 @@ protected:
 
     bool untilMoved(const Picture& from) {
         return viewer_.Await("a fifth of the view to change", [&] {
-            return changedFraction(from, grab(), kCampfire, false) > 0.2;
+            return ChangedFraction(from, grab(), kCampfire, false) > 0.2;
         });
     }
 
@@ -208,8 +183,8 @@ TEST_F(ViewerSceneTest, TheCampfireChangesFromOneStepToTheNextWhileTheRestStays)
     for (int shot = 0; shot < 100 && changes < 5; ++shot) {
         sleepMs(40);
         const Picture next = grab();
-        EXPECT_LT(changedFraction(first, next, kCampfire, false), 0.001) << "shot " << shot;
-        changes += changedFraction(last, next, kCampfire, true) > 0.005;
+        EXPECT_LT(ChangedFraction(first, next, kCampfire, false), 0.001) << "shot " << shot;
+        changes += ChangedFraction(last, next, kCampfire, true) > 0.005;
         last = next;
     }
     EXPECT_GE(changes, 5);
@@ -226,7 +201,7 @@ TEST_F(ViewerSceneTest, AfterF1TheFlightStartsAgainFromTheStartingPose) {
     // first picture, which a flight that went on would leave behind.
     bool same = false;
     for (int i = 0; i < 100 && !same; ++i) {
-        same = changedFraction(atStart, grab(), kCampfire, false) < 0.01;
+        same = ChangedFraction(atStart, grab(), kCampfire, false) < 0.01;
         if (!same) sleepMs(50);
     }
     EXPECT_TRUE(same);

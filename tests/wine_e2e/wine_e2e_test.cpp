@@ -285,3 +285,52 @@ TEST_F(WineViewerTest, TheInstallerInstallsAStartableViewerAndUninstallsClean) {
     EXPECT_FALSE(registered(kUninstallKey));
     EXPECT_FALSE(registered(kFolderKey));
 }
+
+// A pad flies the Windows viewer as it does the Linux one: XInput is loaded at run time,
+// here the scripted xinput1_4.dll put beside a copy of island.exe. The pad comes in
+// while the viewer runs; the right trigger thrusts and the stick turns; pulled out and
+// in again it is heard, Start asks for fullscreen (refused on Xvfb, so the question
+// comes) and Back ends the flight with 0.
+TEST_F(WineViewerTest, APadFliesTheViewerThroughXInputLoadedAtRunTime) {
+    for (const char* file : {"island.exe", "scripted-xinput/xinput1_4.dll"})
+        fs::copy_file(fs::path(kBuild) / file, fs::path(workDir_) / fs::path(file).filename());
+    const std::string starter = workDir_ + "/start-with-pad";
+    std::ofstream(starter) << "#!/bin/sh\nexport WINEDLLOVERRIDES=xinput1_4=n ISLAND_PAD_SCRIPT=pad.txt\nexec "
+                           << kBuild << "/wine-run '" << workDir_ << "/island.exe'\n";
+    fs::permissions(starter, fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(StartViewer(starter));
+    int width = 0, height = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(client_.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y), 4) << client_;
+    const std::string script = workDir_ + "/pad.txt";
+    // Each line is written whole, then waited for until the viewer's XInput has served it.
+    const auto pad = [&](const std::string& line) {
+        std::ofstream(script + ".new") << line << "\n";
+        fs::rename(script + ".new", script);
+        std::string served = "nothing";
+        const bool  read   = viewer_.Await("the pad to read " + line, [&] {
+            std::ifstream seen(script + ".seen");
+            served.clear();
+            std::getline(seen, served);
+            return seen && served == line;
+        });
+        if (!read) std::printf("the pad served \"%s\" last\n", served.c_str());
+        return read;
+    };
+    const auto moves = [&](const std::string& line) {
+        const Picture from = GrabClientPicture(server_, x, y, width, height);
+        return pad(line) && viewer_.Await("a fifth of the view to change after " + line, [&] {
+            return ChangedFraction(from, GrabClientPicture(server_, x, y, width, height), kCampfire, false) > 0.2;
+        });
+    };
+    ASSERT_TRUE(pad("0 0 0 0 0 0 0 0")) << viewer_.Output();
+    ASSERT_TRUE(moves("0 0 0 255 0 0 0 0")) << "the right trigger gave no thrust\n" << viewer_.Output();
+    ASSERT_TRUE(moves("0 0 0 0 -32768 0 0 0")) << "the stick turned nothing\n" << viewer_.Output();
+    ASSERT_TRUE(pad("")) << viewer_.Output();
+    ASSERT_TRUE(pad("0 16 0 0 0 0 0 0")) << viewer_.Output();
+    EXPECT_EQ(Answer(kQuestion, "yes"),
+              "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?\n");
+    WindowInfo rebuilt;
+    ASSERT_TRUE(viewer_.AwaitWindow(server_, kToggleTitle, &rebuilt)) << viewer_.Output();
+    ASSERT_TRUE(pad("0 32 0 0 0 0 0 0")) << viewer_.Output();
+    EXPECT_EQ(viewer_.AwaitExit(), 0) << viewer_.Output();
+}
