@@ -73,10 +73,14 @@ protected:
         for (const fs::path& folder : folders_) fs::remove_all(folder);
     }
 
-    void Open(const fs::path& folder) {
+    // The page, with `beforeLoad` run in it before any script of its own.
+    void Open(const fs::path& folder, const std::string& beforeLoad = "") {
         std::string why;
         ASSERT_TRUE(server_.Start(folder, &why)) << why;
         ASSERT_TRUE(page_.Start(&why)) << why << "\n" << page_.Console();
+        if (!beforeLoad.empty()) {
+            ASSERT_FALSE(page_.Call("Page.addScriptToEvaluateOnNewDocument", {{"source", beforeLoad}}).is_null());
+        }
         ASSERT_TRUE(page_.Navigate(server_.Url("island.html"))) << page_.Console();
         ASSERT_TRUE(page_.WaitUntil("document.title === " + Quoted(kFirstTitle)))
             << "the page: " << page_.Evaluate("[document.readyState, document.title, location.href,"
@@ -364,3 +368,35 @@ TEST_F(WebViewer, AKeyHeldWhileThePageLosesTheFocusIsLetGo) {
 }
 
 }  // namespace
+
+// A pad flies the page. No browser can emulate one, so the Gamepad API is replaced
+// before the program loads, by a pad in the standard mapping that the case moves. The
+// right trigger thrusts and the stick turns; pulled out and back, Start asks for
+// fullscreen (no press of a pad is the user's gesture a browser grants it for, so the
+// program asks whether to go on windowed) and Back ends the flight with 0.
+TEST_F(WebViewer, APadFliesThePageAndIsHeardAgainAfterComingBack) {
+    ASSERT_NO_FATAL_FAILURE(Open(ISLAND_WEB_BUILD_DIR, R"(
+        window.islandPad = {id: "scripted", index: 0, connected: true, mapping: "standard", timestamp: 1,
+                            axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+        navigator.getGamepads = () => [window.islandPad];
+        window.islandPress = (button, value) => {
+            islandPad.buttons[button] = {pressed: value > 0.5, value: value};
+            islandPad.timestamp++;
+            return true;
+        };)"));
+    std::vector<uint8_t> shown;
+    ASSERT_NO_FATAL_FAILURE(WaitForPicture(&shown));
+    ASSERT_TRUE(page_.Evaluate("islandPress(7, 1)").is_boolean());
+    EXPECT_TRUE(ComesToDiffer(shown, 0.2)) << "the right trigger gave no thrust\n" << State();
+    ASSERT_TRUE(page_.Evaluate("islandPress(7, 0)").is_boolean());
+    shown = Picture();
+    ASSERT_FALSE(page_.Evaluate("islandPad.axes[0] = -1").is_null());
+    EXPECT_TRUE(ComesToDiffer(shown, 0.2)) << "the stick turned nothing\n" << State();
+    ASSERT_FALSE(page_.Evaluate("islandPad.axes[0] = 0; islandPad.connected = false").is_null());
+    ASSERT_TRUE(DrawsFrames(3));
+    ASSERT_TRUE(page_.Evaluate("islandPad.connected = true; islandPress(9, 1)").is_boolean());
+    AnswerDialog("Vurn GL", true);
+    ASSERT_TRUE(Fullscreen(false, 2)) << State();
+    ASSERT_TRUE(page_.Evaluate("islandPress(9, 0) && islandPress(8, 1)").is_boolean());
+    ExpectEnded(0);
+}
