@@ -1,7 +1,8 @@
 // main.cpp — window-fps: frames per second of the real viewer window through whichever
 // platform layer this build has (SDL on Linux, Win32 on Windows or Wine), against a
-// frame that only clears and swaps in the same window. compare.sh runs the Linux and
-// the Windows build one after the other on one Xvfb.
+// frame that only clears and swaps in the same window, and with the pads read before
+// each frame as the main loop reads them. compare.sh runs the Linux and the Windows
+// build one after the other on one Xvfb.
 //
 //   window-fps [SECONDS]   (textures are read from the current folder; default 3 s)
 #include <GL/gl.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/pad_flight.h"
 #include "app/scene_window.h"
 #include "app/window_proc.h"
 #include "platform/platform.h"
@@ -21,8 +23,11 @@ double Seconds(int64_t from, int64_t to, int64_t frequency) { return static_cast
 // Frames drawn in `seconds`, the queue drained between them as the main loop does. A
 // line says when the frames begin, so that whoever watches the process from outside
 // (compare-web.sh reads the CPU time of its threads) can measure within them.
-double MeasureRate(bool scene, double seconds) {
-    std::printf("measuring %s\n", scene ? "scene" : "clear+swap");
+enum class Frame { ClearOnly, Scene, SceneAndPads };
+
+double MeasureRate(Frame kind, double seconds) {
+    const bool scene = kind != Frame::ClearOnly;
+    std::printf("measuring %s\n", kind == Frame::ClearOnly ? "clear+swap" : kind == Frame::Scene ? "scene" : "scene+pads");
     std::fflush(stdout);
     int64_t frequency = 1, start = 0, now = 0;
     PlatQueryPerformanceFrequency(&frequency);
@@ -34,6 +39,7 @@ double MeasureRate(bool scene, double seconds) {
             PlatTranslateMessage(&message);
             PlatDispatchMessage(&message);
         }
+        if (kind == Frame::SceneAndPads) PollPads(g_focused);
         if (scene) {
             RenderFrame();
         } else {
@@ -56,11 +62,13 @@ double MeasureRate(bool scene, double seconds) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
     if (!OpenSceneWindow("window-fps", 640, 480, 16, 0)) return 1;
-    MeasureRate(true, 0.5);   // the first frames warm caches and the driver up
-    const double floor = MeasureRate(false, seconds);
-    const double frame = MeasureRate(true, seconds);
+    MeasureRate(Frame::Scene, 0.5);   // the first frames warm caches and the driver up
+    const double floor = MeasureRate(Frame::ClearOnly, seconds);
+    const double frame = MeasureRate(Frame::Scene, seconds);
+    const double pads  = MeasureRate(Frame::SceneAndPads, seconds);
     CloseSceneWindow();
     std::printf("clear+swap  %8.1f frames/s\n", floor);
     std::printf("scene       %8.1f frames/s  (%.2f of the floor)\n", frame, frame / floor);
+    std::printf("scene+pads  %8.1f frames/s  (%.2f of the scene)\n", pads, pads / frame);
     return 0;
 }
