@@ -1,7 +1,8 @@
 // sdl_pads_test.cpp — the SDL layer's pads against the real libSDL2 (or SDL3 under its
 // name), driven through SDL's own virtual game controllers on a private X server: a pad
 // is heard when attached, read the XInput way, let go when detached, heard again under
-// its new instance id, and two pads take two slots.
+// its new instance id, two pads take two slots, and mappings SDL refuses in
+// SDL_GAMECONTROLLERCONFIG stop nothing.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -18,6 +19,8 @@ int32_t StubProc(WindowHandle, uint32_t, uint32_t, int32_t) { return 0; }
 class SdlPadsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // What a user's environment may hold: lines SDL cannot take, beside none it needs.
+        setenv("SDL_GAMECONTROLLERCONFIG", "not a mapping\n03000000ffffffff,Broken,a:b99,leftx:q7,\n", 1);
         std::string why;
         ASSERT_TRUE(server_.Start(640, 480, 24, &why)) << why;
         setenv("DISPLAY", server_.DisplayName().c_str(), 1);

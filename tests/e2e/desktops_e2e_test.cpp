@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -112,6 +111,11 @@ protected:
         const std::string display = X11() ? desktop_.XwaylandDisplay() : "";
         ASSERT_TRUE(viewer_.StartOnWayland(ISLAND_VIEWER, workDir_, desktop_.Socket(), display, &why)) << why;
         ASSERT_TRUE(viewer_.Await("the first window", [&] { return Shows(kFirstTitle, false); })) << Story();
+        // The window shows before its scene is set up, and on a busy machine long before
+        // the textures are read: ToggleTo would take that reading for F1's rebuild.
+        ASSERT_TRUE(viewer_.Await("the first window to read the textures", [&] { return BytesRead() >= textureBytes_; },
+                                  [&] { return patience::SampleReading(viewer_.Pid()); }))
+            << Story();
     }
 
     // Whether the window with this title stands in this mode, by whatever the desktop
@@ -162,18 +166,10 @@ protected:
         return X11() ? SendKeys(xwayland_, window_, keys) : desktop_.TypeKeys(keys);
     }
 
-    // Bytes the viewer has read so far (/proc's rchar).
-    uint64_t BytesRead() {
-        std::ifstream io("/proc/" + std::to_string(viewer_.Pid()) + "/io");
-        std::string   key;
-        uint64_t      value = 0;
-        while (io >> key >> value)
-            if (key == "rchar:") return value;
-        return 0;
-    }
+    uint64_t BytesRead() { return patience::BytesReadBy(viewer_.Pid()); }
 
     // Presses F1 until a press arrives, then waits for the new window to stand in that
-    // mode. A desktop hands the focus to a new window a little after showing it (sway's
+    // mode (the window before has read its textures already, StartViewer sees to that). A desktop hands the focus to a new window a little after showing it (sway's
     // Xwayland takes half a second): a key typed sooner goes nowhere, and is typed again
     // once the viewer has read nothing for a while. One that arrived is never typed
     // again, however long a busy machine takes over the new window: that window reads

@@ -252,15 +252,17 @@ TEST_F(ViewerSceneTest, APadPluggedInAtAnyTimeFliesBesideTheKeyboard) {
     const auto pad = [&](const std::string& line) { std::ofstream(script, std::ios::app) << line << "\n"; };
     viewer_.SetEnvironment({"LD_PRELOAD=" ISLAND_PAD_SCRIPT_LIBRARY, "ISLAND_PAD_SCRIPT=" + script});
     start(640, 480);   // the screen has the fullscreen mode, so Start asks nothing
-    // SDL's axes 4 and 5 are the triggers, let go at the axis's least value; 0 is the left
-    // stick across, 6 Start and 4 Back among the buttons.
+    // SDL's axis 0 is the left stick across, 5 the right trigger (let go at the axis's
+    // least value); 6 is Start and 4 Back among the buttons. The stick goes first: once
+    // it has turned the view, the viewer has read the pad with its trigger let go, which
+    // a trigger must have shown before it counts.
     pad("attach");
-    pad("axis 5 32767");
-    ASSERT_TRUE(untilMoved(grab())) << "the right trigger gave no thrust\n" << viewer_.Output();
-    pad("axis 5 -32768");
     pad("axis 0 -32768");
     ASSERT_TRUE(untilMoved(grab())) << "the stick turned nothing\n" << viewer_.Output();
     pad("axis 0 0");
+    pad("axis 5 32767");
+    ASSERT_TRUE(untilMoved(grab())) << "the right trigger gave no thrust\n" << viewer_.Output();
+    pad("axis 5 -32768");
     ASSERT_TRUE(holdUntilMoved({"a", "Right"}, grab())) << "the keyboard beside the pad\n" << viewer_.Output();
     pad("detach");
     pad("attach");

@@ -2,6 +2,7 @@
 #include "tests/support/patience.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -40,8 +40,8 @@ double WallPerCpuSecond() {
 }
 
 double LoadPerCore() {
-    double        load = 0;
-    std::ifstream in("/proc/loadavg");
+    double             load = 0;
+    std::istringstream in(ReadProcFile("/proc/loadavg"));
     in >> load;
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     return load / static_cast<double>(cores > 0 ? cores : 1);
@@ -74,6 +74,26 @@ std::string Seconds(double s) { return OneDecimal(s) + " s"; }
 
 }  // namespace
 
+std::string ReadProcFile(const std::string& path) {
+    std::string text;
+    const int   fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char    chunk[4096];
+    ssize_t got;
+    while ((got = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
+    close(fd);
+    return text;
+}
+
+uint64_t BytesReadBy(pid_t pid) {
+    std::istringstream io(ReadProcFile("/proc/" + std::to_string(pid) + "/io"));
+    std::string        key;
+    uint64_t           value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
 double Slowness() {
     static const double factor = [] {
         const double contention = WallPerCpuSecond();
@@ -97,8 +117,7 @@ Sample SampleProcesses(pid_t id, bool wholeGroup) {
         while (const dirent* entry = readdir(proc)) {
             if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
             const std::string base = std::string("/proc/") + entry->d_name;
-            std::ifstream     statFile(base + "/stat");
-            std::string       stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+            const std::string stat = ReadProcFile(base + "/stat");
             // Fields after the command's closing parenthesis: state, ppid, pgrp, ... utime is the 12th.
             const size_t close = stat.rfind(')');
             if (close == std::string::npos) continue;
@@ -112,13 +131,9 @@ Sample SampleProcesses(pid_t id, bool wholeGroup) {
             fields >> user >> system;
             ticks += user + system;
             ++processes;
-            std::ifstream io(base + "/io");
-            std::string   key;
-            uint64_t      value = 0;
-            while (io >> key >> value)
-                if (key == "rchar:") bytes += value;
-            std::ifstream wchan(base + "/wchan");
-            std::string   where;
+            bytes += BytesReadBy(std::atoi(entry->d_name));
+            std::istringstream wchan(ReadProcFile(base + "/wchan"));
+            std::string        where;
             wchan >> where;
             const std::string name = stat.substr(stat.find('(') + 1, close - stat.find('(') - 1);
             states += (states.empty() ? "" : ", ") + name + " " + state + (where.empty() || where == "0" ? "" : " in " + where);

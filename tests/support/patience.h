@@ -35,6 +35,12 @@ Sample SampleProcesses(pid_t id, bool wholeGroup);
 // key to take effect that rebuilds a window and so reads its textures again.
 Sample SampleReading(pid_t group);
 
+// A file of /proc read whole, or "" where it is gone: a stream would throw when its
+// process ends while it reads.
+std::string ReadProcFile(const std::string& path);
+// The bytes process `pid` has read so far (/proc's rchar), 0 once it is gone.
+uint64_t BytesReadBy(pid_t pid);
+
 // One sample from several, e.g. a process group's with a count of windows.
 Sample Combine(const std::vector<Sample>& samples);
 
