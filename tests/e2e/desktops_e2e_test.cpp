@@ -332,11 +332,14 @@ TEST(KdeX11Test, EachF1LeavesOneViewerWindowAndEscOrKwinsCloseEndsWithZero) {
         for (int round = 0; round < (byKwin ? 1 : 3); ++round) {
             for (const bool fullscreen : {true, false}) {
                 SCOPED_TRACE(fullscreen ? "into fullscreen" : "back");
+                // This viewer reads no textures, so nothing tells an F1 that arrived from
+                // one that was lost while kwin settled the focus: F1 goes again after a
+                // few seconds (scaled with the run) without the window in the new mode.
                 bool there = false;
                 for (int tries = 0; tries < 4 && !there; ++tries) {
                     SendKeys(xorg, window.id, {"F1"});
                     there = viewer.Await("one viewer window in the new mode", [&] { return onlyWindow(fullscreen); },
-                                         [&] { return patience::SampleReading(viewer.Pid()); });
+                                         {}, {5000, 5000});
                 }
                 ASSERT_TRUE(there) << ListWindowsOf(xorg, viewer.Pid()).size() << " windows\n" << viewer.Output();
                 // A second window would come with the mode settling.

@@ -462,7 +462,7 @@ void ProgramRun::Kill() {
 }
 
 bool ProgramRun::Await(const std::string& what, const std::function<bool()>& done,
-                       const std::function<patience::Sample()>& progress) {
+                       const std::function<patience::Sample()>& progress, patience::Limits limits) {
     bool        ended = false;
     std::string story;
     const bool  met   = patience::Await(
@@ -472,7 +472,7 @@ bool ProgramRun::Await(const std::string& what, const std::function<bool()>& don
             ended = WaitForExit(0) != -1;
             return ended;
         },
-        progress ? progress : [&] { return patience::SampleProcesses(pid_, true); }, &story);
+        progress ? progress : [&] { return patience::SampleProcesses(pid_, true); }, &story, limits);
     if (met && !ended) return true;
     gaveUp_ += (ended ? "gave up waiting for " + what + ": the program ended with status " + std::to_string(status_)
                       : story) +

@@ -85,10 +85,10 @@ public:
     int WaitForExit(int timeoutMs);
 
     // Polls `done` for as long as the program makes progress (patience.h): by default
-    // its processes' CPU time and bytes read, or what `progress` counts. False when it
-    // gives up, or when the program ends first; Output() then says why.
+    // its processes' CPU time and bytes read, or what `progress` counts, within `limits`.
+    // False when it gives up, or when the program ends first; Output() then says why.
     bool Await(const std::string& what, const std::function<bool()>& done,
-               const std::function<patience::Sample()>& progress = {});
+               const std::function<patience::Sample()>& progress = {}, patience::Limits limits = {});
     // The same for a viewable window with exactly this name (on `server`), and for no
     // such window; and for the program's end, its status or -1.
     bool AwaitWindow(const XvfbServer& server, const std::string& name, struct WindowInfo* found);

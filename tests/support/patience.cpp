@@ -21,6 +21,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// So that the longest phase (90 s on a quiet machine) stays within CTest's backstop for
+// a case (900 s) and gives up saying why.
+constexpr double kMostSlowness = 8.0;
+
 double ThreadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -99,7 +103,7 @@ double Slowness() {
         const double contention = WallPerCpuSecond();
         const double load       = LoadPerCore();
         const double emulation  = UnderQemu() ? 3.0 : 1.0;
-        const double measured   = std::clamp(std::max(contention, load) * emulation, 1.0, 16.0);
+        const double measured   = std::clamp(std::max(contention, load) * emulation, 1.0, kMostSlowness);
         std::printf("patience: slowness %.1f (a busy loop got %.0f%% of the wall clock, load %.1f per core%s)\n",
                     measured, 100.0 / contention, load, UnderQemu() ? ", under qemu" : "");
         return measured;

@@ -16,7 +16,7 @@
 
 namespace patience {
 
-// How many times slower than a quiet native machine this run is: 1 to 16.
+// How many times slower than a quiet native machine this run is: 1 to 8.
 double Slowness();
 
 // What the waited-on side has done so far. Counters only grow while it works; any
