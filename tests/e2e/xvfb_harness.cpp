@@ -463,17 +463,23 @@ void ProgramRun::Kill() {
 
 bool ProgramRun::Await(const std::string& what, const std::function<bool()>& done,
                        const std::function<patience::Sample()>& progress, patience::Limits limits) {
-    bool        ended = false;
-    std::string story;
-    const bool  met   = patience::Await(
+    bool              met = false, ended = false;
+    Clock::time_point endedAt;
+    std::string       story;
+    patience::Await(
         what,
         [&] {
-            if (done()) return true;
-            ended = WaitForExit(0) != -1;
-            return ended;
+            if ((met = done())) return true;
+            if (!ended && WaitForExit(0) != -1) {
+                ended   = true;
+                endedAt = Clock::now();
+            }
+            // What an ended program did may still show a moment later (the X server
+            // unmaps a gone client's windows once it notices): a short grace, no more.
+            return ended && Clock::now() - endedAt > std::chrono::milliseconds(patience::Scaled(2000));
         },
         progress ? progress : [&] { return patience::SampleProcesses(pid_, true); }, &story, limits);
-    if (met && !ended) return true;
+    if (met) return true;
     gaveUp_ += (ended ? "gave up waiting for " + what + ": the program ended with status " + std::to_string(status_)
                       : story) +
                "\n";
