@@ -279,11 +279,16 @@ TEST_F(WineViewerTest, TheInstallerInstallsAStartableViewerAndUninstallsClean) {
     ExpectStartingView(scene_);
     EXPECT_EQ(EndStatusAfter(first_.id, "Escape"), 0) << viewer_.Output();
 
-    ASSERT_EQ(std::system((wine + "'C:\\Program Files\\Island\\Uninstall.exe' /S && sleep 1 && " + settle).c_str()), 0);
+    // NSIS's uninstaller runs a copy of itself from the temporary folder and ends at once;
+    // the copy removes the files, in its own time on a busy machine.
+    ASSERT_EQ(std::system((wine + "'C:\\Program Files\\Island\\Uninstall.exe' /S && " + settle).c_str()), 0);
+    std::string story;
+    EXPECT_TRUE(patience::Await("the uninstaller to remove the files and the registry entries", [&] {
+        return !fs::exists(folder) && !fs::exists(link.parent_path()) && !registered(kUninstallKey) &&
+               !registered(kFolderKey);
+    }, {}, &story)) << story;
     EXPECT_FALSE(fs::exists(folder));
-    EXPECT_FALSE(fs::exists(link.parent_path()));
     EXPECT_FALSE(registered(kUninstallKey));
-    EXPECT_FALSE(registered(kFolderKey));
 }
 
 // A pad flies the Windows viewer as it does the Linux one: XInput is loaded at run time,
