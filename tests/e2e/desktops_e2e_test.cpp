@@ -169,11 +169,14 @@ protected:
     uint64_t BytesRead() { return patience::BytesReadBy(viewer_.Pid()); }
 
     // Presses F1 until a press arrives, then waits for the new window to stand in that
-    // mode (the window before has read its textures already, StartViewer sees to that). A desktop hands the focus to a new window a little after showing it (sway's
+    // mode (the window before has read its textures already: StartViewer sees to that).
+    // A desktop hands the focus to a new window a little after showing it (sway's
     // Xwayland takes half a second): a key typed sooner goes nowhere, and is typed again
-    // once the viewer has read nothing for a while. One that arrived is never typed
-    // again, however long a busy machine takes over the new window: that window reads
-    // the textures, which the bytes the viewer has read tell.
+    // when the viewer has not read the textures anew within 20 s, scaled with the run
+    // (under qemu the bytes read never stand still, the emulator reads too, so a stall
+    // cannot tell). One that arrived is never typed again, however long a busy machine
+    // takes over the new window: that window reads the textures, which the bytes the
+    // viewer has read tell.
     bool ToggleTo(bool fullscreen) {
         const uint64_t before  = BytesRead();
         const auto     arrived = [&] { return BytesRead() >= before + textureBytes_; };
@@ -181,7 +184,7 @@ protected:
         for (int tries = 0; tries < 3 && !arrived(); ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             Type({"F1"});
-            viewer_.Await("F1 to rebuild the window (the textures read again)", arrived, reading);
+            viewer_.Await("F1 to rebuild the window (the textures read again)", arrived, reading, {20000, 20000});
         }
         return arrived() && viewer_.Await(std::string("the rebuilt window to stand ") +
                                               (fullscreen ? "fullscreen" : "windowed"),
