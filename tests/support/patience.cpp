@@ -158,15 +158,6 @@ Sample SampleReading(pid_t group) {
     return sample;
 }
 
-Sample Combine(const std::vector<Sample>& samples) {
-    Sample all;
-    for (const Sample& s : samples) {
-        all.counters.insert(all.counters.end(), s.counters.begin(), s.counters.end());
-        all.text += (all.text.empty() ? "" : "; ") + s.text;
-    }
-    return all;
-}
-
 bool Await(const std::string& what, const std::function<bool()>& done, const std::function<Sample()>& progress,
            std::string* story, Limits limits) {
     const auto start     = Clock::now();

@@ -41,9 +41,6 @@ std::string ReadProcFile(const std::string& path);
 // The bytes process `pid` has read so far (/proc's rchar), 0 once it is gone.
 uint64_t BytesReadBy(pid_t pid);
 
-// One sample from several, e.g. a process group's with a count of windows.
-Sample Combine(const std::vector<Sample>& samples);
-
 struct Limits {
     int stallMs   = 20000;   // on a quiet native machine: no progress for this long gives up
     int ceilingMs = 90000;   // and no phase lasts longer than this
