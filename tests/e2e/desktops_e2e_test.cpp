@@ -37,8 +37,12 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return std::string(NameOf(info.param.desktop)) + (info.param.x11Client ? "_X11Client" : "_WaylandClient");
 }
 
-// How much of a picture shows the viewer's sky, and whether a whole row near the top
-// does: only a fullscreen picture reaches there.
+// How much of a picture shows the viewer's sky, and whether a row near the top does
+// but for a pointer's width: only a fullscreen picture reaches there. mutter was seen
+// drawing its pointer in its top left corner, wherever the host's pointer stood: under
+// qemu before the host's pointer had moved, and over a rebuilt fullscreen window.
+constexpr int kPointerWidth = 32;
+
 struct Sky {
     size_t pixels    = 0;
     bool   acrossTop = false;
@@ -53,7 +57,7 @@ Sky LookForSky(const std::vector<uint8_t>& rgb, int width, int height) {
             ++sky.pixels;
             topRow += y == 4;
         }
-    sky.acrossTop = width > 0 && topRow == width;
+    sky.acrossTop = width > kPointerWidth && topRow >= width - kPointerWidth;
     return sky;
 }
 
@@ -71,9 +75,8 @@ protected:
         if (!setup.x11Client && !desktop_.CanTellFullscreen() && !desktop_.CanGrabOutput())
             GTEST_SKIP() << NameOf(setup.desktop) << " runs here with no way for a test to see its Wayland windows";
         // A desktop in a window of the host's draws its pointer over the picture a test
-        // grabs: mutter under qemu was seen drawing it in its top left corner, over the
-        // row that tells a fullscreen picture, before the host's pointer had moved. In
-        // the bottom right corner it lies below any picture's top.
+        // grabs; in the bottom right corner it lies below any picture's top (but see
+        // kPointerWidth).
         if (!setup.x11Client) {
             ASSERT_TRUE(MovePointerTo(host_, 1023, 767));
         }
