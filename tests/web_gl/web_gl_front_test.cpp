@@ -26,7 +26,6 @@ uint32_t                                   g_nextBuffer = 1;
 
 }  // namespace
 
-bool     DeviceStart() { return true; }
 uint32_t DeviceUploadVertices(const std::vector<Vertex>& vertices) {
     g_buffers[g_nextBuffer] = vertices;
     return g_nextBuffer++;

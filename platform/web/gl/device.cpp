@@ -1,19 +1,21 @@
-// device.cpp — the WebGL 2 half of the web GL layer: one shader that does what
+// device.cpp — the WebGL 2 half of the web GL layer: the shader programs that do what
 // GL 1.1's fixed pipeline does for the program (per-vertex lighting with colour
-// material, the texture environment, the alpha test), the vertex buffers and the
-// textures. WebGL is reached through Emscripten's emscripten_gl* names, since the
-// plain gl* names are the GL 1.1 calls this layer offers.
+// material, the texture environment, the alpha test), one for each state it draws in,
+// the vertex buffers and the textures. WebGL is reached through Emscripten's
+// emscripten_gl* names, since the plain gl* names are the GL 1.1 calls this layer offers.
 #include <emscripten/html5.h>
 #include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/web/gl/device.h"
 #include "platform/web/gl/web_gl.h"
 
 namespace webgl {
@@ -200,13 +202,17 @@ void UploadParameters(const TextureRecord& record) {
     emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(record.parameters[3]));
 }
 
-GLuint Compile(GLenum kind, const char* source) {
+// A shader or program that WebGL refuses: 0, and what WebGL said into `why`.
+GLuint Compile(GLenum kind, const char* source, std::string* why) {
     const GLuint shader = emscripten_glCreateShader(kind);
     emscripten_glShaderSource(shader, 1, &source, nullptr);
     emscripten_glCompileShader(shader);
     GLint ok = 0;
     emscripten_glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
+        char log[1024] = "";
+        emscripten_glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        *why += std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log;
         emscripten_glDeleteShader(shader);
         return 0;
     }
@@ -268,19 +274,36 @@ Variant MakeVariant(const Pipeline& p) {
                                 "\n#define ALPHA_TEST " + flag(p.alphaTest) + "\n#define ALPHA_PASSES " +
                                 kPasses[p.alphaFunc] + "\n#define FLAT " + flag(p.flat) + "\n";
     Variant      v;
-    const GLuint vs = Compile(GL_VERTEX_SHADER, (defines + kVertexShader).c_str());
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, (defines + kFragmentShader).c_str());
-    if (!vs || !fs) return v;
-    const GLuint program = emscripten_glCreateProgram();
-    emscripten_glAttachShader(program, vs);
-    emscripten_glAttachShader(program, fs);
-    emscripten_glLinkProgram(program);
-    emscripten_glDeleteShader(vs);
-    emscripten_glDeleteShader(fs);
-    GLint ok = 0;
-    emscripten_glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        emscripten_glDeleteProgram(program);
+    std::string  why;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, (defines + kVertexShader).c_str(), &why);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, (defines + kFragmentShader).c_str(), &why);
+    GLuint       program = 0;
+    if (vs && fs) {
+        program = emscripten_glCreateProgram();
+        emscripten_glAttachShader(program, vs);
+        emscripten_glAttachShader(program, fs);
+        emscripten_glLinkProgram(program);
+        GLint ok = 0;
+        emscripten_glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = "";
+            emscripten_glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            why += std::string("link: ") + log;
+            emscripten_glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vs) emscripten_glDeleteShader(vs);
+    if (fs) emscripten_glDeleteShader(fs);
+    // The failed state stays cached with no program, and its batches are left out: the
+    // console hears of it once, with the state, so that the missing parts can be told.
+    if (!program) {
+        std::fprintf(stderr,
+                     "island: WebGL refused the shader for the state {lighting %d, colour material %d, lights %#x, "
+                     "textured %d, alpha %d, environment %d, alpha test %d, function %d, flat %d}; what it draws is "
+                     "left out. %s\n",
+                     p.lighting, p.colorMaterial, p.lights, p.textured, p.hasAlpha, p.envMode, p.alphaTest,
+                     p.alphaFunc, p.flat, why.c_str());
         return v;
     }
     const auto at = [program](const char* name) { return emscripten_glGetUniformLocation(program, name); };

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/web/gl/device.h"
 #include "platform/web/gl/web_gl.h"
 
 namespace webgl {
@@ -121,8 +122,19 @@ void SetError(GLenum error);
 // refused (a primitive open makes it GL_INVALID_OPERATION).
 bool MayCall();
 
-// Runs op now, records it into the list being compiled, or both, as the list's mode says.
-void Do(ListOp op);
+// Runs op now, records it into the list being compiled, or both, as the list's mode
+// says. Only a recorded op is boxed: the calls of every frame run as they are.
+template <typename Op>
+void Do(Op&& op) {
+    if (!MayCall()) return;
+    Front& f = F();
+    if (f.compiling) {
+        f.building.ops.emplace_back(op);
+        if (f.compileMode == GL_COMPILE) return;
+    }
+    static const DisplayList none;
+    op(none);
+}
 
 // The state a batch is drawn in now.
 DrawState CurrentDrawState();

@@ -118,17 +118,6 @@ bool MayCall() {
     return true;
 }
 
-void Do(ListOp op) {
-    if (!MayCall()) return;
-    Front& f = F();
-    if (f.compiling) {
-        f.building.ops.push_back(op);
-        if (f.compileMode == GL_COMPILE) return;
-    }
-    static const DisplayList none;
-    op(none);
-}
-
 void DeleteAllLists() {
     Front& f = F();
     for (const auto& [name, list] : f.lists)

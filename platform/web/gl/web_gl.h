@@ -1,122 +1,38 @@
 // web_gl.h — the GL 1.1 subset that the web backend offers the program, drawn with
 // WebGL 2, which has none of it: no display lists, no immediate mode, no matrix stacks,
-// no fixed-function lighting, texturing or alpha test.
+// no fixed-function lighting, texturing or alpha test; and what the backend controls of
+// it.
 //
-// The layer is two halves. The front (state.cpp, lists.cpp) keeps GL's
-// state as GL 1.1 specifies it for exactly the calls the program makes, records
-// display lists and turns every primitive into a batch of vertices with the state it
-// is drawn in. The device (device.cpp) owns the WebGL objects: one shader that
-// does GL's per-vertex lighting (up to eight lights, positional or directional, with
-// colour material), the texture environment and the alpha test, the lists' vertex
-// buffers and the textures. The GL entry points are the front's, and the front needs
-// nothing of the browser, so it also builds on the build machine, over a recording
-// device, for its tests.
+// The layer is two halves, which meet in device.h. The front (state.cpp, lists.cpp)
+// keeps GL's state as GL 1.1 specifies it for exactly the calls the program makes,
+// records display lists and turns every primitive into a batch of vertices with the
+// state it is drawn in. The device (device.cpp) owns the WebGL objects: a shader
+// program for each combination of GL's per-vertex lighting (up to eight lights,
+// positional or directional, with colour material), texture environment and alpha
+// test that the program draws with, made when first drawn; the lists' vertex buffers
+// and the textures. The GL entry points are the front's, and the front needs nothing of
+// the browser, so it also builds on the build machine, over a recording device, for
+// its tests.
 //
 // What the layer refuses (an enum outside the subset, a call where GL forbids it, a
 // stack that would overflow) sets the error that glGetError returns, as GL would.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
 namespace webgl {
 
-using Mat4 = std::array<float, 16>;   // column-major, as GL keeps it
-
-// One vertex of a batch: position, normal, colour and texture coordinates.
-struct Vertex {
-    float position[4];
-    float normal[3];
-    float color[4];
-    float texCoord[4];
-};
-
-constexpr int kMaxLights = 8;
-
-struct Light {
-    bool  enabled = false;
-    float ambient[4]{0, 0, 0, 1};
-    float diffuse[4]{0, 0, 0, 1};
-    float specular[4]{0, 0, 0, 1};
-    float position[4]{0, 0, 1, 0};   // in eye coordinates
-};
-
-// Everything a batch is drawn with.
-struct DrawState {
-    Mat4     modelView{};
-    Mat4     projection{};
-    Mat4     textureMatrix{};
-    bool     lighting      = false;
-    bool     colorMaterial = false;
-    float    sceneAmbient[4]{0.2f, 0.2f, 0.2f, 1.0f};
-    float    materialAmbient[4]{0.2f, 0.2f, 0.2f, 1.0f};
-    float    materialDiffuse[4]{0.8f, 0.8f, 0.8f, 1.0f};
-    Light    lights[kMaxLights];
-    uint32_t texture    = 0;   // the device's texture, 0 for none (texturing off or incomplete)
-    bool     textureHasAlpha = false;
-    uint32_t envMode    = 0;   // GL_MODULATE, GL_REPLACE or GL_DECAL
-    bool     alphaTest  = false;
-    uint32_t alphaFunc  = 0;
-    float    alphaRef   = 0;
-    bool     flatShade  = false;
-    bool     cullFace   = false;
-    uint32_t cullMode   = 0;
-    uint32_t frontFace  = 0;
-    bool     depthTest  = false;
-    uint32_t depthFunc  = 0;
-    bool     blend      = false;
-    uint32_t blendSrc   = 0;
-    uint32_t blendDst   = 0;
-};
-
-// Which of a batch's attributes the vertices carry; the others take the value current
-// when the batch is drawn, given beside it.
-enum : uint32_t { kCarriesNormal = 1, kCarriesColor = 2, kCarriesTexCoord = 4 };
-
-struct Constants {
-    float normal[3];
-    float color[4];
-    float texCoord[4];
-};
-
-// The device. DeviceStart makes its WebGL objects in the context current, once; false
-// where WebGL refuses them. A list's vertices go up once, as one buffer; immediate batches are drawn
-// from memory.
-bool     DeviceStart();
-uint32_t DeviceUploadVertices(const std::vector<Vertex>& vertices);
-void     DeviceDeleteVertices(uint32_t buffer);
-void     DeviceDrawBuffer(const DrawState& state, uint32_t mode, uint32_t buffer, size_t first, size_t count,
-                          uint32_t carries, const Constants& constants);
-void     DeviceDrawVertices(const DrawState& state, uint32_t mode, const Vertex* vertices, size_t count);
-uint32_t DeviceCreateTexture();
-void     DeviceDeleteTexture(uint32_t texture);
-// Level 0 as tightly packed RGB or RGBA bytes, rows bottom first.
-void     DeviceTexImage(uint32_t texture, int width, int height, bool alpha, const uint8_t* pixels);
-void     DeviceTexParameters(uint32_t texture, uint32_t minFilter, uint32_t magFilter, uint32_t wrapS, uint32_t wrapT);
-// The viewport in the program's window coordinates; the device scales it onto the
-// canvas's drawing buffer, which the page sizes in the screen's pixels.
-void     DeviceViewport(int x, int y, int width, int height);
-void     SetClientSize(int width, int height);
-// Clears, after following any change of the drawing buffer's size since the last.
-void     DeviceClear(uint32_t mask, const float color[4], float depth);
-// A bitmap's set pixels in the colour given, its lower left at window (x, y), with
-// neither depth test nor blending.
-void     DeviceDrawBitmap(int x, int y, int width, int height, const uint8_t* coverage, const float color[4]);
-
-// Makes the shader, every buffer and every texture again, from the device's records,
-// in a context the browser gave back after taking it (webglcontextrestored).
+// The device makes its WebGL objects in the context current, once; false where WebGL
+// refuses them.
+bool DeviceStart();
+// Makes every program, buffer and texture again, from the device's records, in a
+// context the browser gave back after taking it (webglcontextrestored).
 void DeviceRestore();
+// The program's window size, which its viewport is in.
+void SetClientSize(int width, int height);
 
 // The context: the page's canvas keeps one WebGL context for its life, so a GL context
 // of the program's is a fresh GL state over it. Reset forgets every list, texture and
 // setting, as a new context would start; Current says whether calls have a context.
 void ResetContext();
 void SetCurrent(bool current);
-
-// Multiplies m by n, as GL's glMultMatrix does (m = m * n).
-Mat4 Multiply(const Mat4& m, const Mat4& n);
-Mat4 Identity();
 
 }  // namespace webgl
