@@ -16,7 +16,9 @@
 // program's mode change waits for the answer. A refusal is a refused mode, and the
 // program asks whether to go on windowed. The browser keeps Esc for itself in
 // fullscreen: leaving fullscreen that way reaches the program as F1, the user ending
-// fullscreen.
+// fullscreen. The app opened from a home screen has the screen to itself already, and
+// the page fills it: where the browser has no Fullscreen API there (an iPhone's), the
+// request is granted as it stands.
 //
 // Message boxes are the browser's alert and confirm (OK answers Yes); the clock is
 // emscripten_get_now in microseconds; the browser has no font to offer.
@@ -58,18 +60,20 @@ EM_JS(void, JsRequestFullscreen, (), {
     var canvas = document.getElementById("canvas");
     Module.islandFullscreen = "pending";
     var request = canvas.requestFullscreen ? canvas.requestFullscreen({navigationUI: "hide"}) : null;
-    if (!request) { Module.islandFullscreen = "refused"; return; }
+    if (!request) { Module.islandFullscreen = Module.islandAppDisplay ? "display" : "refused"; return; }
     request.then(function() { Module.islandFullscreen = "in"; },
                  function() { Module.islandFullscreen = "refused"; });
 });
 
 EM_JS(int, JsFullscreenState, (), {
-    if (document.fullscreenElement) return 2;
+    if (document.fullscreenElement || Module.islandFullscreen === "display") return 2;
     var state = Module.islandFullscreen;
     return state === "pending" ? 1 : state === "refused" ? 3 : 0;
 });
 
 EM_JS(void, JsForgetFullscreenAnswer, (), { Module.islandFullscreen = ""; });
+
+EM_JS(int, JsInBrowserFullscreen, (), { return document.fullscreenElement ? 1 : 0; });
 
 // A browser answers a request within a frame or two; one that never does has refused.
 EM_ASYNC_JS(void, JsWaitForFullscreenAnswer, (), {
@@ -84,12 +88,14 @@ EM_ASYNC_JS(void, JsExitFullscreen, (), {
     try { await document.exitFullscreen(); } catch (e) {}
 });
 
-// The page counts the windows made and the frames shown, for whoever watches the
-// program from outside (a test, a frame-rate measurement).
+// The page counts the windows made and the frames shown, and notes when the first was
+// shown (milliseconds since the navigation began), for whoever watches the program from
+// outside (a test, a measurement).
 EM_JS(void, JsCountWindow, (), { Module.islandWindows = (Module.islandWindows || 0) + 1; });
 
 EM_ASYNC_JS(void, JsNextAnimationFrame, (), {
     Module.islandFrames = (Module.islandFrames || 0) + 1;
+    if (Module.islandFrames === 1) Module.islandFirstFrameMs = performance.now();
     Module.islandFit();
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
@@ -297,7 +303,7 @@ uintptr_t PlatSetTimer(WindowHandle window, uintptr_t timerId, uint32_t periodMs
 
 int32_t PlatChangeDisplaySettings(const DisplayMode* mode, uint32_t flags) {
     if (!mode) {
-        if (JsFullscreenState() == 2) {
+        if (JsInBrowserFullscreen()) {
             g.leavingByUs = true;
             JsExitFullscreen();
         }

@@ -56,12 +56,18 @@ std::vector<uint8_t> DecodeBase64(const std::string& text) {
 
 }  // namespace
 
-StaticServer::~StaticServer() {
+StaticServer::~StaticServer() { Stop(); }
+
+void StaticServer::Stop() {
     EndProcess(&pid_);
     if (said_ >= 0) close(said_);
+    said_ = -1;
 }
 
-bool StaticServer::Start(const std::string& folder, std::string* error) {
+bool StaticServer::Start(const std::string& folder, std::string* error, int port) {
+    Stop();
+    port_ = 0;
+    const std::string portText = std::to_string(port);
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return *error = "pipe failed", false;
     pid_ = fork();
@@ -71,7 +77,7 @@ bool StaticServer::Start(const std::string& folder, std::string* error) {
         close(out[0]);
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDERR_FILENO);
-        execlp("python3", "python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
+        execlp("python3", "python3", "-u", "-m", "http.server", portText.c_str(), "--bind", "127.0.0.1", "--directory",
                folder.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -150,7 +156,12 @@ bool ChromiumPage::Start(std::string* error) {
     for (const Json& t : targets["targetInfos"])
         if (t["type"] == "page") page = t["targetId"];
     if (page.empty()) return *error = "Chromium has no page", false;
-    const Json attached = Call("Target.attachToTarget", {{"targetId", page}, {"flatten", true}});
+    return Attach(page, error);
+}
+
+bool ChromiumPage::Attach(const std::string& targetId, std::string* error) {
+    session_.clear();
+    const Json attached = Call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}});
     if (attached.is_null()) return *error = "could not attach to the page", false;
     session_ = attached["sessionId"];
     if (Call("Page.enable").is_null() || Call("Runtime.enable").is_null())

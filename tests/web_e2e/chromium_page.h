@@ -25,7 +25,10 @@ public:
     StaticServer(const StaticServer&) = delete;
     StaticServer& operator=(const StaticServer&) = delete;
     ~StaticServer();
-    bool Start(const std::string& folder, std::string* error);
+    // On the port given, or on one the system picks (0).
+    bool Start(const std::string& folder, std::string* error, int port = 0);
+    void Stop();
+    int  Port() const { return port_; }
     std::string Url(const std::string& file) const;
 
 private:
@@ -74,6 +77,7 @@ public:
     std::string Console() const { return console_; }
 
 private:
+    bool Attach(const std::string& targetId, std::string* error);
     bool Send(const Json& message);
     // Reads one message; false after timeoutMs with nothing.
     bool Receive(Json* message, int timeoutMs);

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/png_reader.h"
 #include "tests/web_e2e/chromium_page.h"
@@ -172,6 +173,12 @@ protected:
                          .is_null());
     }
 
+    // Loads the page again, and waits for its program's first window.
+    bool Reload() {
+        return !page_.Evaluate("window.islandBeforeReload = true").is_null() && !page_.Call("Page.reload").is_null() &&
+               page_.WaitUntil("window.islandBeforeReload === undefined && document.title === " + Quoted(kFirstTitle));
+    }
+
     std::string State() {
         return page_.Evaluate("[document.title, !!document.fullscreenElement, Module.islandFullscreen]").dump() + "\n" +
                page_.Console();
@@ -253,6 +260,10 @@ TEST_F(WebViewer, F1TogglesFullscreenTheBrowsersEscLeavesItAndEscEndsTheFlight) 
 
     ASSERT_TRUE(page_.Tap("Escape", kEscape));
     ExpectEnded(0);
+    // Firefox meets the end's throw outside any promise, as an uncaught exception.
+    ASSERT_FALSE(page_.Evaluate("setTimeout(() => { throw new ExitStatus(0); }); setTimeout(() => window.islandAfter = 1); 1")
+                     .is_null());
+    ASSERT_TRUE(page_.WaitUntil("window.islandAfter === 1"));
     EXPECT_EQ(page_.Console().find("ExitStatus"), std::string::npos) << "the end is no error";
 
     // Every key is the browser's again: F5 reloads, and the flight starts anew.
@@ -365,6 +376,88 @@ TEST_F(WebViewer, AKeyHeldWhileThePageLosesTheFocusIsLetGo) {
     const std::vector<uint8_t> stopped = Picture();
     ASSERT_TRUE(DrawsFrames(30));
     EXPECT_LT(Changed(stopped, Picture()), kPixelBudget) << "the view still turns";
+}
+
+// The page as an app. Its manifest parses and the browser finds nothing that keeps it
+// from being installed; after one reload its service worker serves it, and with the
+// server gone a reload still flies. A rebuild that changes one file (the build's own
+// script lists and hashes the files again) is offered while the page goes on with the
+// old build whole, and after the offer is taken the new build is served whole.
+TEST_F(WebViewer, ThePageInstallsFliesWithTheServerGoneAndTakesARebuildWhole) {
+    const fs::path site = CopyWithout(ISLAND_WEB_BUILD_DIR, "window-fps", "island-web-app-" + std::to_string(getpid()), false);
+    folders_ = {site};
+    if (!fs::exists(site / "service-worker.js")) GTEST_SKIP() << "the web build has no service worker (libstb-dev was missing)";
+    ASSERT_NO_FATAL_FAILURE(Open(site));
+    const Json manifest = page_.Call("Page.getAppManifest");
+    ASSERT_TRUE(manifest.is_object()) << page_.Console();
+    EXPECT_EQ(manifest["errors"], Json::array());
+    EXPECT_TRUE(manifest["url"].get<std::string>().ends_with("/island.webmanifest")) << manifest;
+    const Json installable = page_.Call("Page.getInstallabilityErrors");
+    EXPECT_EQ(installable["installabilityErrors"], Json::array()) << installable;
+
+    ASSERT_TRUE(page_.WaitUntil("navigator.serviceWorker.ready.then(r => window.islandWorker = !!r.active),"
+                                " window.islandWorker === true")) << page_.Console();
+    ASSERT_TRUE(Reload()) << State();
+    ASSERT_TRUE(page_.Evaluate("!!navigator.serviceWorker.controller").get<bool>());
+
+    const int port = server_.Port();
+    server_.Stop();
+    ASSERT_TRUE(Reload()) << State();
+    std::vector<uint8_t> shown;
+    ASSERT_NO_FATAL_FAILURE(WaitForPicture(&shown));
+
+    // The rebuild paints the sand as gravel.
+    std::string why;
+    ASSERT_TRUE(server_.Start(site, &why, port)) << why;
+    const auto sandSize = [&] {
+        page_.Evaluate("window.islandSand = undefined; fetch('sand.bmp.gz').then(r => r.arrayBuffer())"
+                       ".then(b => window.islandSand = b.byteLength); 1");
+        return page_.WaitUntil("window.islandSand !== undefined") ? page_.Evaluate("window.islandSand") : Json();
+    };
+    const uintmax_t oldSand = fs::file_size(site / "sand.bmp.gz"), newSand = fs::file_size(site / "Gravel256.bmp.gz");
+    ASSERT_NE(oldSand, newSand);
+    for (const char* suffix : {".bmp", ".bmp.gz"})
+        fs::copy_file(site / (std::string("Gravel256") + suffix), site / (std::string("sand") + suffix),
+                      fs::copy_options::overwrite_existing);
+    std::ifstream      worker(site / "service-worker.js");
+    const std::string  text((std::istreambuf_iterator<char>(worker)), std::istreambuf_iterator<char>());
+    const size_t       from = text.find("const files = [") + 15;
+    std::string        names = text.substr(from, text.find(']', from) - from);
+    std::erase_if(names, [](char c) { return c == '"' || c == ' '; });
+    const std::string rebuild = "cmake -DFOLDER=" + site.string() + " -DFILES=" + names + " -DTEMPLATE=" ISLAND_SOURCE_DIR
+                                "/dist/web/service-worker.js.in -DOUTPUT=" + (site / "service-worker.js").string() +
+                                " -P " ISLAND_SOURCE_DIR "/cmake/web_worker.cmake";
+    ASSERT_EQ(std::system(rebuild.c_str()), 0) << rebuild;
+
+    ASSERT_TRUE(Reload()) << State();
+    ASSERT_TRUE(page_.WaitUntil("!document.getElementById('update').hidden")) << State();
+    EXPECT_EQ(sandSize(), oldSand) << "the old build, whole, until the offer is taken";
+    ASSERT_FALSE(page_.Evaluate("window.islandBeforeUpdate = true; document.getElementById('reload').click(); 1").is_null());
+    ASSERT_TRUE(page_.WaitUntil("window.islandBeforeUpdate === undefined && document.title === " + Quoted(kFirstTitle)))
+        << State();
+    EXPECT_EQ(sandSize(), newSand);
+    EXPECT_TRUE(page_.WaitUntil("caches.keys().then(k => window.islandCaches = k.length), window.islandCaches === 1"));
+}
+
+// Opened from a phone's home screen, the picture fills the screen at once, and F1 goes
+// to fullscreen with no question where the browser has no Fullscreen API (an
+// iPhone's). Headless Chromium shows even an installed app's window in the browser's
+// display mode, so the page is told the home screen's before it loads.
+TEST_F(WebViewer, FromTheHomeScreenThePictureFillsTheScreenAndF1AsksNothing) {
+    ASSERT_NO_FATAL_FAILURE(Open(ISLAND_WEB_BUILD_DIR, R"(
+        window.matchMedia = (media => query => /display-mode: *fullscreen/.test(query)
+            ? {matches: true, media: query, addEventListener() {}, addListener() {}} : media.call(window, query))(window.matchMedia);
+        delete Element.prototype.requestFullscreen;)"));
+    ASSERT_NO_FATAL_FAILURE(Screen(844, 390, 3, true));
+    EXPECT_TRUE(page_.WaitUntil("(r => r.left === 0 && r.top === 0 && r.right === innerWidth && r.bottom === innerHeight &&"
+                                " Module.canvas.height === innerHeight * 3)(Module.canvas.getBoundingClientRect())"))
+        << page_.Evaluate("(r => [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight, Module.canvas.width,"
+                          " Module.canvas.height])(Module.canvas.getBoundingClientRect())")
+        << State();
+    ASSERT_TRUE(page_.Tap("F1", kF1));
+    EXPECT_TRUE(page_.WaitUntil("Module.islandWindows === 2 && Module.islandFullscreen === 'display'")) << State();
+    ASSERT_TRUE(page_.Tap("F1", kF1));
+    EXPECT_TRUE(page_.WaitUntil("Module.islandWindows === 3 && Module.islandFullscreen === ''")) << State();
 }
 
 }  // namespace
