@@ -4,7 +4,8 @@
 // fullscreen asks the program's question with either answer taken, Esc ends the flight
 // and the page says so and gives the keys back, a texture the page cannot fetch is drawn
 // without, the picture fits a phone in the screen's own pixels and a finger flies it,
-// and a key held while the page loses the focus is let go.
+// a key held while the page loses the focus is let go, and the page is an app that
+// installs, flies with its server gone, takes a rebuild whole and fills a home screen.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
