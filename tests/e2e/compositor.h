@@ -34,6 +34,8 @@ public:
     // weston without one runs headless, with no output window and no input seat.
     // False (and `error`) when it is not up within 30 s.
     bool Start(Desktop desktop, const XvfbServer* host, bool xwayland, std::string* error);
+    // The desktop's process group (its compositor, its Xwayland, its bus).
+    pid_t Group() const { return pid_; }
     void Stop();
 
     Desktop            Kind() const { return desktop_; }

@@ -113,7 +113,8 @@ protected:
         std::string why;
         const std::string display = X11() ? desktop_.XwaylandDisplay() : "";
         ASSERT_TRUE(viewer_.StartOnWayland(ISLAND_VIEWER, workDir_, desktop_.Socket(), display, &why)) << why;
-        ASSERT_TRUE(viewer_.Await("the first window", [&] { return Shows(kFirstTitle, false); })) << Story();
+        ASSERT_TRUE(viewer_.Await("the first window", [&] { return Shows(kFirstTitle, false); }, WithTheDesktop))
+            << Story();
         // The window shows before its scene is set up, and on a busy machine long before
         // the textures are read: ToggleTo would take that reading for F1's rebuild.
         ASSERT_TRUE(viewer_.Await("the first window to read the textures", [&] { return BytesRead() >= textureBytes_; },
@@ -171,6 +172,16 @@ protected:
 
     uint64_t BytesRead() { return patience::BytesReadBy(viewer_.Pid()); }
 
+    // The viewer's progress and its desktop's: a window shows only once the desktop has
+    // answered it, and a desktop still starting up may keep a viewer waiting idle.
+    std::function<patience::Sample()> WithTheDesktop = [this] {
+        patience::Sample viewer = patience::SampleProcesses(viewer_.Pid(), true);
+        const patience::Sample desktop = patience::SampleProcesses(desktop_.Group(), true);
+        viewer.counters.insert(viewer.counters.end(), desktop.counters.begin(), desktop.counters.end());
+        viewer.text += "; the desktop: " + desktop.text;
+        return viewer;
+    };
+
     // Presses F1 until a press arrives, then waits for the new window to stand in that
     // mode (the window before has read its textures already: StartViewer sees to that).
     // A desktop hands the focus to a new window a little after showing it (sway's
@@ -191,7 +202,7 @@ protected:
         }
         return arrived() && viewer_.Await(std::string("the rebuilt window to stand ") +
                                               (fullscreen ? "fullscreen" : "windowed"),
-                                          [&] { return Shows(kToggleTitle, fullscreen); });
+                                          [&] { return Shows(kToggleTitle, fullscreen); }, WithTheDesktop);
     }
 
     // The viewer's output, and how it ended if it has.
