@@ -21,14 +21,23 @@ stress-ng --cpu 2 --hdd 2 --temp-path "$scratch" --timeout 3h --quiet &
 load=$!
 trap 'kill $load 2>/dev/null || true; wait $load 2>/dev/null || true; rm -rf "$scratch"' EXIT
 started=$SECONDS
+since=$(date +%s)
 status=0
 bash .ci/run --only "$@" || status=$?
 echo "== under load ($(cut -d' ' -f1-3 /proc/loadavg) load average at the end): .ci/run --only $* ended with $status after $((SECONDS - started)) s"
-# The slowest phases each build's cases waited through, slowest first.
+# The slowest phase of each group of cases this run ran, slowest first. A build whose cases
+# do not wait on a window (the Windows unit tests) has none to say.
 for log in build*/Testing/Temporary/LastTest.log; do
-    [ -e "$log" ] || continue
-    echo "== the slowest phases in ${log%%/*}:"
-    grep -h '^patience: slowest phase' "$log" | sort -u |
-        awk -F', ' '{ n = $(NF); sub(/ s .*/, "", n); print n "\t" $0 }' | sort -rn | head -n 5 | cut -f2-
+    [ -e "$log" ] && [ "$(stat -c %Y "$log")" -ge "$since" ] || continue
+    phases=$(awk '
+        /^[0-9]+\/[0-9]+ Testing: / { group = $3; sub(/\..*/, "", group); sub(/.*\//, "", group) }
+        /^patience: slowest phase: / {
+            phase = $0; sub(/^patience: slowest phase: /, "", phase)
+            took = phase; sub(/.*, /, "", took); took += 0
+            if (!(group in slowest) || took > slowest[group]) { slowest[group] = took; said[group] = phase }
+        }
+        END { for (group in slowest) print slowest[group] "\t" group ": " said[group] }' "$log" |
+        sort -rn | cut -f2-)
+    [ -n "$phases" ] && printf '== the slowest phase of each group in %s:\n%s\n' "${log%%/*}" "$phases"
 done
 exit "$status"
